@@ -285,6 +285,9 @@ void CFrameCommands::PlayMediaFile(const std::wstring& path)
         m_host.ShowError(m_host.String(kStringNoMediaPlayer));
         return;
     }
+    // A lesson sets up games of its own: a changed game is asked about once,
+    // before the lesson plays, and a Cancel leaves the game and opens nothing.
+    if (!m_host.ConfirmReplaceGame()) return;
     m_controller.SetAnalysis(false);
     const int layout = m_host.GetLayout();
     m_host.SetLayout(layout == 2 || (layout >= 10 && layout <= 13) ? 12 : 3);

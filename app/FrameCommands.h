@@ -111,7 +111,8 @@ public:
     // A game of the installed opening or endgame database, chosen by the
     // user, played from the end of its main line.
     void StartPositionTraining(TrainingKind kind);
-    // A lesson played in a media layout; without a media player an error box.
+    // A lesson played in a media layout, once a changed game may be
+    // replaced; without a media player an error box.
     void PlayMediaFile(const std::wstring& path);
     // "Chess Media...": a document opens in the viewer, any other file plays.
     void ChooseMediaFile();

@@ -70,6 +70,14 @@ bool CDBDialogState::FilterRestricts() const { return m_filter.IsAnyCriterionSet
 
 bool CDBDialogState::IsFilterInForce() const { return m_filter.m_enabled && FilterRestricts(); }
 
+std::wstring CDBDialogState::DescribeListedGames(int listed) const
+{
+    if (m_database == nullptr) return {};
+    const bool searched = IsFilterInForce();
+    if (listed == 0) return searched ? L"no game found" : L"no games";
+    return std::to_wstring(listed) + (listed == 1 ? L" game" : L" games") + (searched ? L" found" : L"");
+}
+
 std::wstring CDBDialogState::PressFilter(bool& switchedOff)
 {
     switchedOff = IsFilterInForce();

@@ -108,6 +108,11 @@ public:
     // position); on success it is the filter in force and its list the list.
     std::wstring ApplyFilter(const CHeaderSearchMask& mask);
 
+    // What the dialog's title says of the games listed: "3541 games", "12
+    // games found" by a filter in force, "no game found" when it finds none;
+    // empty without a database.
+    std::wstring DescribeListedGames(int listed) const;
+
     // 1 enabled, 0 disabled, -1 not the state's; `selected` the selected
     // game's header, null when none.
     int CommandState(int command, const CGameHeader* selected) const;

@@ -1,5 +1,6 @@
 #include "dialogs/GamesListColumns.h"
 
+#include "core/util/UserCharacters.h"
 #include "databases/GameDatabase.h"
 #include "views/Medals.h"
 
@@ -53,8 +54,9 @@ std::wstring ShortenPlayerName(const std::wstring& name)
     size_t end = comma + 1;
     while (end < name.size() && std::iswspace(name[end]))
         ++end;
-    if (end < name.size()) ++end;
-    return name.substr(0, end);
+    // The initial is a whole letter: "Ö" written as O and a combining
+    // diaeresis keeps both.
+    return name.substr(0, UserCharacterEnd(name, end));
 }
 
 std::wstring FormatGameCell(const CGameHeader& header, int number, int column, int dateOrder, wchar_t dateSeparator)

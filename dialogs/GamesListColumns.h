@@ -22,8 +22,8 @@ const CGamesListColumn& GetGamesListColumn(int column);
 // Columns 2, 4, 9 and 10 (ratings, date, year) sort descending first.
 bool SortsDescendingFirst(int column);
 
-// The surname, the comma, the blanks after it and one more character; a name
-// without a comma whole.
+// The surname, the comma, the blanks after it and one more character (a
+// letter with its combining marks); a name without a comma whole.
 std::wstring ShortenPlayerName(const std::wstring& name);
 
 // A game's cell. The date follows the given field order and separator.

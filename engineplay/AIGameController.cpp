@@ -3,8 +3,10 @@
 #include "core/chess/MoveNode.h"
 #include "core/util/StringTable.h"
 #include "core/util/TextUtilities.h"
+#include "engineplay/InstalledEngines.h"
 #include "platform/DeviceInfo.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -81,18 +83,18 @@ void CAIGameController::DetachGame()
     m_game = nullptr;
 }
 
-void CAIGameController::AttachGame(IGameMoveHolder* holder, bool claimNameless)
+void CAIGameController::AttachGame(IGameMoveHolder* holder, bool keepsHeader)
 {
     DetachGame();
     m_holder = holder;
+    m_keepsHeader = keepsHeader;
     m_game = holder != nullptr ? holder->GetGame() : nullptr;
     m_alertPlace = AlertPlace();
     m_kernel.AttachGame(m_game);
     if (m_game != nullptr) {
         m_game->AddPathListener(this);
         m_game->AddChangeListener(this);
-        const CGameHeader& header = m_game->Header();
-        if (claimNameless || !header.m_white.empty() || !header.m_black.empty()) UpdateGameHeader(*m_game);
+        if (!keepsHeader) UpdateGameHeader(*m_game);
     }
     m_boardTurned = false;
 }
@@ -391,14 +393,38 @@ void CAIGameController::FillPlayerNames(CGameHeader& header, int userSide) const
     if (header.m_date.m_year == 0 && header.m_date.m_month == 0 && header.m_date.m_day == 0) GetToday(header.m_date);
 }
 
+bool CAIGameController::IsEngineName(const std::wstring& name) const
+{
+    if (name == m_kernel.GetEngineName()) return true;
+    std::vector<std::wstring> installed;
+    GetInstalledEngineNames(installed, m_registry);
+    return std::find(installed.begin(), installed.end(), name) != installed.end();
+}
+
+bool CAIGameController::MayNamePlayers(const CGameHeader& header) const
+{
+    if (header.m_white.empty() && header.m_black.empty()) return true;
+    if (m_keepsHeader) return false;
+    const std::wstring user = GetUserName();
+    if (header.m_white != user && header.m_black != user) return false;
+    const std::wstring& opponent = header.m_white == user ? header.m_black : header.m_white;
+    return opponent.empty() || IsEngineName(opponent);
+}
+
 void CAIGameController::UpdateHeaderFor(CGame& game, bool found, int side, bool copyTimeControl)
 {
     CGameHeader header = game.GetHeader();
-    if (found) FillPlayerNames(header, side);
+    const bool naming = found && MayNamePlayers(header);
+    if (naming) {
+        FillPlayerNames(header, side);
+        // Named, the attached game is the user's against the engine from now on.
+        if (&game == m_game) m_keepsHeader = false;
+    }
     const CAIMode& level = m_kernel.GetLevel();
-    const bool addControl = (found || copyTimeControl) && level.m_type == CAIMode::kTimeControl &&
+    const bool addControl = (naming || (copyTimeControl && !m_keepsHeader)) && level.m_type == CAIMode::kTimeControl &&
         header.m_timeControl.IsEmpty() && !level.m_timeControl.IsEmpty();
     if (addControl) header.m_timeControl = level.m_timeControl;
+    if (!naming && !addControl) return;
     game.SetHeader(header);
     if (addControl && m_clock != nullptr) m_clock->ResetFromGame(game);
 }

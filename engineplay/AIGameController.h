@@ -48,10 +48,11 @@ public:
     void SetClock(IChessClock* clock);
     void SetBoard(IBoardPlayState* board) { m_board = board; }
 
-    // A game without player names becomes the user's against the engine,
-    // unless `claimNameless` is off (a pasted game keeps its header as it
-    // came until the user plays on in it).
-    void AttachGame(IGameMoveHolder* holder, bool claimNameless = true);
+    // A game without player names becomes the user's against the engine.
+    // A game that `keepsHeader` (a stored, pasted or restored one) keeps its
+    // header as it came: its players, event, result and time control stay,
+    // and a nameless one is named only once the user plays on in it.
+    void AttachGame(IGameMoveHolder* holder, bool keepsHeader = false);
     // The attached game goes on where it was cut short (the backup game at
     // start): when it is the user's game against the engine and the engine
     // is to move at the end of its line, the engine's clock runs and the
@@ -95,6 +96,8 @@ public:
     // The user's side in a game against the engine: the side to move when
     // neither player is named, else the side named after the user.
     bool FindUserSide(const CGame& game, int& side) const;
+    // The names are written only where they are the controller's: see
+    // MayNamePlayers.
     void UpdateGameHeader(CGame& game);
     void UpdateGameHeaderForSide(CGame& game, int side);
     void FillPlayerNames(CGameHeader& header, int userSide) const;
@@ -116,6 +119,12 @@ private:
     // The user may move only `side`; the board turns to it once per game.
     void LetUserMove(int side);
     void UpdateHeaderFor(CGame& game, bool found, int side, bool copyTimeControl);
+    // Whether the controller may write the players' names: a header without
+    // names, or, in a game that does not keep its header, the user's game
+    // against an engine (the user's name on one side, an engine's or none on
+    // the other). Names of other players, or typed by the user, stay.
+    bool MayNamePlayers(const CGameHeader& header) const;
+    bool IsEngineName(const std::wstring& name) const;
     void StartClockIfStopped();
     void LetBothMoveIfAnyMay();
     void DetachGame();
@@ -129,6 +138,7 @@ private:
     CAIKernel m_kernel;
     IBoardPlayState* m_board = nullptr;
     bool m_boardTurned = false;
+    bool m_keepsHeader = false;
     AlertPlace m_alertPlace;
     // What SaveEngineLearning stopped.
     std::optional<CAIKernel::State> m_stoppedForSave;

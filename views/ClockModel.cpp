@@ -112,7 +112,7 @@ std::wstring CClockModel::ClockText(int side) const
 {
     const int time = m_displayed[side & 1].load();
     const bool blink = m_running && side == (m_state.m_sideToMove & 1) && ClockColonOff(time);
-    return FormatClockTime(time, blink);
+    return FormatClockTime(time, blink, !m_running);
 }
 
 void CClockModel::ShowState()

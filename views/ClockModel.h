@@ -70,7 +70,8 @@ public:
     // moves) nothing is booked: the clocks are set from the game instead.
     std::optional<int> OnMoveEntered(const CGame& game);
 
-    // The text one clock shows now (the running clock's colon blinks).
+    // The text one clock shows now (the running clock's colon blinks); a
+    // stopped clock under a minute shows the tenths a game's reading holds.
     std::wstring ClockText(int side) const;
 
 private:

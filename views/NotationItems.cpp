@@ -5,6 +5,7 @@
 #include "core/chess/Game.h"
 #include "core/chess/MoveTextFormatter.h"
 #include "core/chess/Position.h"
+#include "core/pgn/PgnCommentCommands.h"
 
 #include <algorithm>
 
@@ -14,6 +15,17 @@ namespace {
 constexpr uint32_t kPicture = 0x80;
 
 bool IsWhiteMove(const CMoveNode& node) { return (node.m_piece & kBlack) == 0; }
+
+// A comment as the notation shows it: commands kept in its text that are no
+// text to read ("[%timestamp 12]", another program's "[%mdl 8192]") are left
+// out; the comment keeps them.
+std::wstring ShownCommentText(std::wstring text)
+{
+    if (text.find(L"[%") == std::wstring::npos) return text;
+    std::vector<CommentCommand> commands;
+    ExtractCommentCommands(text, commands);
+    return text;
+}
 
 } // namespace
 
@@ -81,7 +93,7 @@ void CNotationBuilder::AddLine(const CMoveLine& line, int depth, int moveNumber)
 void CNotationBuilder::AddMove(const CMoveLine& line, int ply, const CMoveNode& node, int moveNumber, bool showNumber,
                                uint32_t colour, int indent)
 {
-    const std::wstring before = node.m_annotations.GetTextBefore();
+    const std::wstring before = ShownCommentText(node.m_annotations.GetTextBefore());
     if (!before.empty()) Add(before, 0, NotationColour::Comment, indent, &line, NotationKind::TextBefore, ply);
     std::wstring text;
     m_formatter.FormatAnnotatedMove(node, moveNumber, text, showNumber);
@@ -120,7 +132,7 @@ void CNotationBuilder::AddAnnotations(const CMoveLine& line, int ply, const CMov
             Add(m_options.m_diagramSign, 0, NotationColour::Comment, indent, &line, NotationKind::DiagramSign, ply);
         }
     }
-    const std::wstring after = list.GetTextAfter();
+    const std::wstring after = ShownCommentText(list.GetTextAfter());
     if (!after.empty()) Add(after, 0, NotationColour::Comment, indent, &line, NotationKind::TextAfter, ply);
 }
 

@@ -661,7 +661,7 @@ void CChessFrame::LoadEngineSettings()
     m_engineSettingsLoaded = true;
     m_frameCommands->LoadEngineSettings(m_settings);
     // The names in the header are the new engine's.
-    WriteAsProgram([this] { m_controller->AttachGame(&m_gameHolder, !m_gameKeepsHeader); });
+    WriteAsProgram([this] { m_controller->AttachGame(&m_gameHolder, m_gameKeepsHeader); });
     m_controller->SetEngineOn(!keepOff && kernel.GetEngine().IsLoaded());
 }
 

@@ -47,6 +47,7 @@
 #include "views/media/MediaStateListener.h"
 #include "views/board/ui/BmpManager.h"
 #include "widgets/ui/ClipboardWatch.h"
+#include "widgets/ui/ModalWindows.h"
 #include "widgets/ui/PaneWindow.h"
 
 #include <wx/event.h>
@@ -257,7 +258,10 @@ private:
     // Whether the frame's game may be replaced now: at once when it is
     // unchanged (or a tactics problem), else after asking Save / Discard /
     // Cancel. Afterwards the game counts as unchanged, so the SetGame that
-    // follows does not ask again.
+    // follows does not ask again. One question at a time: while it is open,
+    // a second command that would replace the game (a lesson's, a file
+    // handed over) is refused. Cancel is the default answer: a Return writes
+    // nothing and loses nothing.
     bool ConfirmReplaceGame() override;
     // The frame's game as it is now counts as loaded or saved.
     void MarkGameUnchanged() override;
@@ -329,8 +333,8 @@ private:
     // KeepState shortly, once a burst of changes (a game loaded) is over.
     void KeepStateSoon();
     // The session ends (SIGTERM, SIGHUP): what a kill would lose is written
-    // at once, and the window closes as Exit closes it, once no dialog waits
-    // for an answer.
+    // at once, every open dialog or question is cancelled, and the window
+    // closes as Exit closes it, within a second or so.
     void EndSession();
     void CloseAtSessionEnd();
     // A kept file could not be written: the user is told, once a streak.
@@ -421,7 +425,7 @@ private:
     // The game controller takes up the game after the board; the ECO tracker,
     // the announcer and the sounds after the header line.
     CGameFollowerFunction m_controllerFollower{[this](CGameNotifier* notifier) {
-        m_controller->AttachGame(notifier != nullptr ? &m_gameHolder : nullptr, !m_gameKeepsHeader);
+        m_controller->AttachGame(notifier != nullptr ? &m_gameHolder : nullptr, m_gameKeepsHeader);
     }};
     CGameFollowerFunction m_listenersFollower{[this](CGameNotifier* notifier) { FollowGameWithListeners(notifier); }};
     // The panes that follow documents and the frame's own followers, in the
@@ -439,18 +443,20 @@ private:
     // The shortcuts in force, for the character keys the frame matches itself.
     std::vector<CAcceleratorRecord> m_shortcuts;
     bool m_documentsLoaded = false;
-    // The game on the board keeps its header as it came: a pasted game, or a
-    // restored one nobody had claimed, is not made the user's game against
-    // the engine until the user plays on in it. The next SetGame of another
-    // game takes m_nextGameKeepsHeader.
+    // The game on the board keeps its header as it came: a game loaded from
+    // a database, a pasted one, or a restored one that was stored or that
+    // nobody had claimed. Its players are never renamed; a nameless one
+    // becomes the user's game against the engine once the user plays on in
+    // it. The next SetGame of another game takes m_nextGameKeepsHeader.
     bool m_gameKeepsHeader = false;
     bool m_nextGameKeepsHeader = false;
     // SetGame of a game that keeps its header.
-    bool SetGameAsItCame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout);
+    bool SetGameAsItCame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) override;
     // The lines ShowNotice has yet to show.
     std::wstring m_notices;
     // The frame's game as it was loaded, saved or started.
     CGameChangeGuard m_changes;
+    bool m_askingToReplace = false;
     // Edit > Paste and Paste Position.
     std::unique_ptr<CFramePaste> m_paste;
     CStatusWord m_statusWord{*this};
@@ -463,10 +469,12 @@ private:
     wxTimer m_keepTimer;
     wxTimer m_keepSoonTimer;
     CGameChangeCall m_backupFollower{[this] { KeepStateSoon(); }};
-    // At the session's end the window closes once no dialog waits for an
-    // answer: until then, it looks again every so often.
+    // At the session's end the open dialogs are cancelled, innermost first,
+    // one each time the frame looks again, and the window closes once none
+    // is left.
     static constexpr int kSessionEndPollMs = 250;
     wxTimer m_sessionEndTimer;
+    CModalDialogCanceller m_modalDialogs;
 };
 
 } // namespace talvorn

@@ -29,7 +29,8 @@ CFrameDatabaseHost::CFrameDatabaseHost(IFrameServices& frame, CSettingsStore& se
 
 bool CFrameDatabaseHost::CanReplaceGame() { return m_frame.CanReplaceGame(); }
 
-bool CFrameDatabaseHost::SetGame(const CGame& game) { return m_frame.SetGame(game, true, true); }
+// A stored game keeps its players, event and result when the user plays on.
+bool CFrameDatabaseHost::SetGame(const CGame& game) { return m_frame.SetGameAsItCame(game, true, true); }
 
 bool CFrameDatabaseHost::ConfirmReplaceGame() { return m_frame.ConfirmReplaceGame(); }
 

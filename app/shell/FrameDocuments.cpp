@@ -98,10 +98,11 @@ void CChessFrame::LoadDocuments()
     CGame backup;
     std::wstring notice;
     const CBackupFacts facts = LoadAutosave(backup, m_settings, m_dataFolder, &notice);
-    // A game with moves that nobody had claimed (a pasted one) comes back as
-    // it was; a new game is the user's against the engine, as always.
+    // A game of a database, or one with moves that nobody had claimed (a
+    // pasted one), comes back as it was; a new game is the user's against
+    // the engine, as always.
     const CGameHeader& header = backup.Header();
-    if (header.m_white.empty() && header.m_black.empty() && backup.GetMainLine().GetSize() > 0)
+    if (facts.m_origin || (header.m_white.empty() && header.m_black.empty() && backup.GetMainLine().GetSize() > 0))
         SetGameAsItCame(backup, false, false);
     else
         SetGame(backup, false, false);

@@ -63,9 +63,11 @@ bool CChessFrame::ConfirmReplaceGame()
 {
     // A problem's moves are answers, not work of the user's to keep.
     if (IsTacticsMode()) return true;
+    if (m_askingToReplace) return false;
     const auto ask = [this] {
-        const auto question = MakeMessageDialog(this, wxString(FrameString(kStringSaveChangesQuestion)),
-                                                wxString(ProgramTitle()), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        const auto question =
+            MakeMessageDialog(this, wxString(FrameString(kStringSaveChangesQuestion)), wxString(ProgramTitle()),
+                              wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_QUESTION);
         question->SetYesNoCancelLabels(wxString(FrameString(kStringSaveButton)),
                                        wxString(FrameString(kStringDiscardButton)),
                                        wxString(FrameString(kStringCancelButton)));
@@ -75,6 +77,12 @@ bool CChessFrame::ConfirmReplaceGame()
         default: return ReplaceAnswer::Cancel;
         }
     };
+    // The question and the save it may lead to run loops of their own.
+    struct Asking {
+        bool& flag;
+        ~Asking() { flag = false; }
+    } asking{m_askingToReplace};
+    m_askingToReplace = true;
     return m_changes.MayReplace(m_game, ask, [this] { return m_database->SaveChanges(); });
 }
 

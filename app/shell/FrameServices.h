@@ -76,6 +76,9 @@ public:
     virtual CGame& GetGame() = 0;
     virtual const CGame& GetGameForWriting() = 0;
     virtual bool SetGame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) = 0;
+    // SetGame of a game that keeps its header as it came (a stored or a
+    // pasted one): playing on in it never renames its players.
+    virtual bool SetGameAsItCame(const CGame& game, bool resetAnalysis, bool leaveMediaLayout) = 0;
     virtual bool ConfirmReplaceGame() = 0;
     virtual bool CanReplaceGame() = 0;
     virtual void MarkGameUnchanged() = 0;

@@ -61,13 +61,18 @@ void CChessFrame::EndSession()
 void CChessFrame::CloseAtSessionEnd()
 {
     // A dialog's loop runs under this call: closing now would take the window
-    // from under it.
+    // from under it. The innermost dialog is cancelled as its Cancel would
+    // (the backup keeps the game it was about); the one below it goes the
+    // next time round, once its loop runs again.
     if (IsModalWindowOpen()) {
+        m_modalDialogs.CancelInnermost();
         if (!m_sessionEndTimer.IsRunning()) m_sessionEndTimer.Start(kSessionEndPollMs);
         return;
     }
     m_sessionEndTimer.Stop();
-    Close();
+    // Nothing is asked on the way out: what could not be written was said
+    // while the program ran, and the backup holds the game.
+    Close(true);
 }
 
 } // namespace talvorn

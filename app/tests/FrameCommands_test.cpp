@@ -465,6 +465,27 @@ TEST_F(FrameCommandsTest, MediaPlaysInAMediaLayoutAndDocumentsOpenInTheViewer)
     EXPECT_EQ(m_host.lessons.size(), 2u);
 }
 
+// A lesson handed over while the game holds changes asks once, before it
+// plays; a Cancel keeps the game and opens nothing.
+TEST_F(FrameCommandsTest, ALessonAsksOnceAboutAChangedGameBeforeItPlays)
+{
+    m_host.changes.MarkUnchanged(m_host.game);
+    m_host.game.EnterMove(Move("e2e4"));
+    m_host.keepGame = true;
+    m_commands.PlayMediaFile(L"/m/lesson.wma");
+    EXPECT_TRUE(m_host.lessons.empty());
+    EXPECT_EQ(m_host.layout, 6) << "the layout stays";
+    EXPECT_EQ(m_host.game.GetCurrentPly(), 1);
+
+    m_host.keepGame = false;
+    m_commands.PlayMediaFile(L"/m/lesson.wma");
+    EXPECT_EQ(m_host.saveQuestions, 1);
+    EXPECT_EQ(m_host.lessons, std::vector<std::wstring>{L"/m/lesson.wma"});
+    // Discarded: the lesson's own new game does not ask again.
+    EXPECT_TRUE(m_host.ConfirmReplaceGame());
+    EXPECT_EQ(m_host.saveQuestions, 1);
+}
+
 class FrameTrainingTest : public FrameCommandsTest {
 protected:
     FrameTrainingTest()

@@ -21,6 +21,7 @@ int ReadGameTrees(Lexer& lexer, const std::function<void(PgnStreamGame&&)>& sink
     // Damage read since the last game was completed: it belongs to the game
     // being read.
     bool damaged = false;
+    bool cutOff = false;
     auto flush = [&] {
         if (pending) {
             ++count;
@@ -33,14 +34,17 @@ int ReadGameTrees(Lexer& lexer, const std::function<void(PgnStreamGame&&)>& sink
         pending.emplace();
         pending->tree = std::move(tree);
         pending->damaged = damaged;
-        damaged = false;
+        pending->cutOff = cutOff;
+        damaged = cutOff = false;
     });
 
     PgnToken token;
     for (;;) {
         const int damage = lexer.GetDamageCount();
+        const int openComments = lexer.GetOpenCommentCount();
         const int kind = lexer.NextToken(token);
         const bool tokenDamaged = lexer.GetDamageCount() != damage;
+        const bool tokenCutOff = lexer.GetOpenCommentCount() != openComments;
         if (kind == kPgnSkip) continue;
         const bool wasBetweenGames = parser.IsBetweenGames();
         const int recoveries = parser.GetRecoveryCount();
@@ -50,13 +54,14 @@ int ReadGameTrees(Lexer& lexer, const std::function<void(PgnStreamGame&&)>& sink
         if (parser.GetRecoveryCount() != recoveries && pending) pending->cutShort = true;
         // Games completed by this token were done before it.
         damaged = damaged || tokenDamaged || parser.GetRepairCount() != repairs;
+        cutOff = cutOff || tokenCutOff;
         bool lost = parser.GetOverflowCount() != overflows;
         if (status == PgnParser::kFailed) lost = !wasBetweenGames || !parser.IsBetweenGames();
         if (lost) {
             flush();
             PgnStreamGame rejected;
             rejected.rejected = true;
-            damaged = false;
+            damaged = cutOff = false;
             ++count;
             sink(std::move(rejected));
         }
@@ -94,6 +99,12 @@ int ReadPgnFileGameTrees(std::string_view bytes, const std::function<void(PgnStr
     const PgnTextDecoder decoder = PgnTextDecoder::ForCodePage(codePage);
     PgnByteLexer lexer(bytes, &decoder);
     return ReadGameTrees(lexer, sink);
+}
+
+void BuildStreamedGame(const PgnStreamGame& streamed, PgnGameParts& parts)
+{
+    BuildPgnGame(streamed.tree, parts);
+    if (streamed.cutOff) parts.header.SetResult(GameResult::Ongoing);
 }
 
 bool ParsePgnGameTree(std::wstring_view text, PgnGameTree* tree)

@@ -4,6 +4,7 @@
 // stops at a syntax error, this one skips to the next "[" and reads on.
 
 #include "core/pgn/PgnParseTree.h"
+#include "core/pgn/PgnReader.h"
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,9 @@ struct PgnStreamGame {
     // A comment of the game was left open, or a tag value or comment was cut
     // at the longest length kept.
     bool damaged = false;
+    // The game's text ends inside a comment: it was cut off (a download cut
+    // short), and its result tag does not say how it ended.
+    bool cutOff = false;
 };
 
 // Calls `sink` for every game in text order; returns the number of games.
@@ -33,6 +37,10 @@ int ReadPgnGameTrees(std::wstring_view text, const std::function<void(PgnStreamG
 // for the whole file.
 int ReadPgnFileGameTrees(std::string_view bytes, const std::function<void(PgnStreamGame&&)>& sink,
                          std::optional<unsigned> fileCodePage = std::nullopt);
+
+// Builds the game read (BuildPgnGame); a game cut off gets the result "*",
+// whatever its result tag says.
+void BuildStreamedGame(const PgnStreamGame& streamed, PgnGameParts& parts);
 
 // Reads the text as one game list the way the single-game reader does: stops
 // at the first failure and keeps a game list completed before it. True when a

@@ -47,7 +47,10 @@ std::optional<std::wstring> DescribeImportProblem(const PgnStreamGame& streamed,
         problems.push_back(std::move(cut));
     }
     if (streamed.cutShort) problems.push_back(L"its text cannot be read to its end; kept as far as it can be read");
-    if (streamed.damaged) problems.push_back(L"a comment is left open or a text is too long; kept as read");
+    if (streamed.cutOff)
+        problems.push_back(L"its text is cut off inside a comment; kept as read, with the result *");
+    else if (streamed.damaged)
+        problems.push_back(L"a comment is left open or a text is too long; kept as read");
     if (problems.empty()) return std::nullopt;
     std::wstring text = problems.front();
     for (size_t i = 1; i < problems.size(); ++i)

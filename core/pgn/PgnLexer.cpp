@@ -494,7 +494,10 @@ int BasicPgnLexer<Char>::ReadComment(PgnToken& value, Char closer)
                 break;
             }
         }
-        if (!closed) ++m_damage;
+        if (!closed) {
+            ++m_damage;
+            ++m_openComments;
+        }
     }
     SetLimitedText(start, end, value.text);
     m_position = closed ? end + 1 : end;

@@ -47,6 +47,9 @@ public:
     // end of the text or before the next game's tag section, a tag value or
     // comment cut at kMaxTextLength.
     int GetDamageCount() const { return m_damage; }
+    // Number of comments among them not closed: the text of their game was
+    // cut off (a download cut short).
+    int GetOpenCommentCount() const { return m_openComments; }
 
 private:
     int ReadTagString(PgnToken& value);
@@ -85,6 +88,7 @@ private:
     size_t m_quoteFreeEnd = 0;
     size_t m_quoteFreeBracket = View::npos; // its first "]" after the last value's start
     int m_damage = 0;
+    int m_openComments = 0;
 };
 
 using PgnLexer = BasicPgnLexer<wchar_t>;

@@ -40,20 +40,31 @@ bool Matches(const ChessMove& move, const PgnMoveParts& parts, int promotion)
         (parts.fromRank == kPgnNone || RankOf(move.from) == parts.fromRank);
 }
 
-// Runs of blanks, carriage returns and line feeds become one blank; the
-// ends are trimmed.
+// Runs of blanks, carriage returns and line feeds become one blank, the
+// ends trimmed: a single line break is where a writer wrapped the line. A
+// run that holds an empty line is the comment's own line breaks, one fewer
+// than the run's, as the writer writes them (PgnWriter's AppendComment).
 std::wstring NormalizeComment(const std::wstring& text)
 {
     std::wstring out;
     out.reserve(text.size());
     bool blank = false;
-    for (wchar_t c : text) {
+    int lineBreaks = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
         if (c == L' ' || c == L'\r' || c == L'\n') {
             blank = true;
+            if (c == L'\n' || (c == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n'))) ++lineBreaks;
             continue;
         }
-        if (blank && !out.empty()) out += L' ';
+        if (blank && !out.empty()) {
+            if (lineBreaks > 1)
+                out.append(static_cast<size_t>(lineBreaks - 1), L'\n');
+            else
+                out += L' ';
+        }
         blank = false;
+        lineBreaks = 0;
         out += c;
     }
     return out;
@@ -168,7 +179,9 @@ void SetPgnTag(std::wstring_view name, std::wstring_view value, CGameHeader& h)
     else if (is(L"SetUp"))
         return;
     else
-        h.m_extraTags[name] = text;
+        // A tag of no field is kept as written, "?" included, so that it is
+        // written back as it was read.
+        h.m_extraTags[name] = std::wstring(asRead);
 }
 
 void ParsePgnHeader(std::wstring_view text, CGameHeader& header)

@@ -45,6 +45,13 @@ bool ReadsAsField(const CGameHeader& header, std::wstring_view name, std::wstrin
 
 } // namespace
 
+std::optional<std::wstring> FieldTagValue(const CGameHeader& header, std::wstring_view name)
+{
+    std::optional<std::wstring> value = FieldForm(header, name);
+    if (!value && name == kRoundTag) value = L"?";
+    return value;
+}
+
 bool IsTagFormName(std::wstring_view name)
 {
     return name == kRoundTag || name == kTimeControlTag || name == kEventCategoryTag;

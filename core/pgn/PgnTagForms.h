@@ -29,6 +29,11 @@ void KeepTagForm(CGameHeader& header, std::wstring_view name, std::wstring_view 
 // field's value.
 std::optional<std::wstring> KeptTagForm(const CGameHeader& header, std::wstring_view name);
 
+// What the writer gives the round or time control tag from its field alone,
+// without a kept form: the round's numbers or "?", the time control's
+// periods, nothing (no tag) for no time control.
+std::optional<std::wstring> FieldTagValue(const CGameHeader& header, std::wstring_view name);
+
 // Whether the extra tag of that name is a kept form of a field.
 bool IsTagFormName(std::wstring_view name);
 

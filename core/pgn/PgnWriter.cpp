@@ -26,13 +26,32 @@ bool IsTagName(std::wstring_view name)
 
 // A comment as "{...}". A "}" in its text would end it early: it is written
 // as ")", since a comment cannot hold one (readers know no escape for it).
-// Its line breaks are written as blanks, as the reader reads them, so that
-// only BreakLines decides where a line of the movetext starts.
+// A single line break inside a comment is where a writer wrapped its line
+// (BreakLines here, other programs alike), read as a blank: the comment's
+// own line breaks are written with one more, an empty line, which the
+// reader takes back as them. A line never starts with "[" or "%" (a tag
+// pair, an escape line, whatever blanks stand before it): breaks before
+// one are written as a blank.
 void AppendComment(std::wstring& text, const std::wstring& content)
 {
     text += L'{';
-    for (const wchar_t c : content)
-        text += c == L'}' ? L')' : c == L'\n' || c == L'\r' ? L' ' : c;
+    for (size_t i = 0; i < content.size(); ++i) {
+        const wchar_t c = content[i];
+        if (c != L'\n' && c != L'\r') {
+            text += c == L'}' ? L')' : c;
+            continue;
+        }
+        size_t end = i;
+        int breaks = 0;
+        for (; end < content.size() && std::wstring_view(L" \t\r\n").find(content[end]) != std::wstring_view::npos;
+             ++end)
+            if (content[end] == L'\n' ||
+                (content[end] == L'\r' && (end + 1 == content.size() || content[end + 1] != L'\n')))
+                ++breaks;
+        const bool safe = end == content.size() || (content[end] != L'[' && content[end] != L'%');
+        text += safe ? std::wstring(static_cast<size_t>(breaks) + 1, L'\n') : L" ";
+        i = end - 1;
+    }
     text += L'}';
 }
 
@@ -45,11 +64,17 @@ void BreakLines(std::wstring& text, size_t start)
 {
     size_t column = 0;
     for (size_t i = start; i < text.size(); ++i) {
+        if (text[i] == L'\n') {
+            // A comment's own line break.
+            column = 0;
+            continue;
+        }
         if (text[i] == L' ' && column > kLineWidth) {
             size_t next = i + 1;
             while (next < text.size() && (text[next] == L' ' || text[next] == L'\t'))
                 ++next;
-            if (next < text.size() && (text[next] == L'[' || text[next] == L'%')) {
+            // A break next to a comment's own one would make it one more.
+            if (next < text.size() && (text[next] == L'[' || text[next] == L'%' || text[next] == L'\n')) {
                 column += next - i;
                 i = next - 1;
                 continue;

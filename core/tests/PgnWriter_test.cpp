@@ -124,11 +124,14 @@ TEST(PgnWriter, NoLineStartsInsideACommentWithATagPairOrAnEscape)
                 PgnGameParts back;
                 BuildPgnGame(game.tree, back);
                 EXPECT_EQ(back.mainLine.GetSize(), 5);
-                // As the reader keeps a comment: blanks and line breaks
-                // run together, the ends trimmed.
+                // As the reader keeps a comment: blanks run together, the
+                // ends trimmed; its line breaks kept but before a line that
+                // starts with "[" or "%", which takes a blank.
                 std::wstring expected;
-                for (const wchar_t c : comment) {
-                    const wchar_t blankOr = c == L'\n' ? L' ' : c;
+                for (size_t i = 0; i < comment.size(); ++i) {
+                    const wchar_t c = comment[i];
+                    const bool unsafe = i + 1 < comment.size() && (comment[i + 1] == L'[' || comment[i + 1] == L'%');
+                    const wchar_t blankOr = c == L'\n' && unsafe ? L' ' : c;
                     if (blankOr != L' ' || (!expected.empty() && expected.back() != L' ')) expected += blankOr;
                 }
                 while (!expected.empty() && expected.back() == L' ')
@@ -138,6 +141,33 @@ TEST(PgnWriter, NoLineStartsInsideACommentWithATagPairOrAnEscape)
             EXPECT_EQ(games, 1) << length;
         }
     }
+}
+
+TEST(PgnWriter, ACommentsOwnLineBreaksReadBack)
+{
+    // Typed line breaks come back as typed; a single line break in a file
+    // is where a writer wrapped the line, and reads as a blank.
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* read;
+    } cases[] = {
+        {L"first line\nsecond line", L"first line\nsecond line"},
+        {L"a\n\nb", L"a\n\nb"},
+        {L"windows\r\nline", L"windows\nline"},
+        {L"blanks  \n  around", L"blanks\naround"},
+        {L"see\n[Event \"x\"] and\n%", L"see [Event \"x\"] and %"},
+    };
+    for (const auto& c : cases) {
+        PgnGameParts parts;
+        ASSERT_TRUE(ParsePgnGameParts(L"1. e4 e5 *", parts));
+        parts.mainLine[0].m_annotations.SetTextAfter(c.typed, 0);
+        PgnGameParts back;
+        ASSERT_TRUE(ParsePgnGameParts(Write(parts), back));
+        EXPECT_EQ(back.mainLine[0].m_annotations.GetTextAfter(), c.read) << Write(parts);
+    }
+    PgnGameParts wrapped;
+    ASSERT_TRUE(ParsePgnGameParts(L"1. e4 {a comment\nwrapped by a writer} e5 *", wrapped));
+    EXPECT_EQ(wrapped.mainLine[0].m_annotations.GetTextAfter(), L"a comment wrapped by a writer");
 }
 
 TEST(PgnWriter, NamesOnlyTheMenThatMayMove)

@@ -192,13 +192,23 @@ std::string ToFieldText(const std::wstring& text, size_t maxBytes)
     return bytes;
 }
 
-int NativeTextChanges::CountTagsNotKept() const
+namespace {
+
+// The sum of a map's game counts.
+template <class Counts>
+int SumOfGames(const Counts& counts)
 {
-    int count = 0;
-    for (const auto& [name, games] : tagsNotKept)
-        count += games;
-    return count;
+    int sum = 0;
+    for (const auto& [key, games] : counts)
+        sum += games;
+    return sum;
 }
+
+} // namespace
+
+int NativeTextChanges::CountTagsNotKept() const { return SumOfGames(tagsNotKept); }
+
+int NativeTextChanges::CountTagFormsChanged() const { return SumOfGames(tagFormsChanged); }
 
 NativeTextChanges& NativeTextChanges::operator+=(const NativeTextChanges& other)
 {
@@ -210,6 +220,9 @@ NativeTextChanges& NativeTextChanges::operator+=(const NativeTextChanges& other)
     namesInLatin.insert(other.namesInLatin.begin(), other.namesInLatin.end());
     for (const auto& [name, games] : other.tagsNotKept)
         tagsNotKept[name] += games;
+    clockReadingsCut += other.clockReadingsCut;
+    for (const auto& [form, games] : other.tagFormsChanged)
+        tagFormsChanged[form] += games;
     return *this;
 }
 

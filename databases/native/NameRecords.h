@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talvorn {
@@ -33,15 +34,23 @@ struct NativeTextChanges {
     // The tags the native form has no field for, each with the number of
     // games that had it.
     std::map<std::wstring, int> tagsNotKept;
-    // Games whose comments, symbols or start position were not kept as given
-    // (each named by its own notes when appended).
+    // Games whose comments, symbols, clock readings or start position were
+    // not kept as given (each named by its own notes when appended).
     int gamesNotKeptAsGiven = 0;
+    // Clock readings and move times given to the millisecond, which the
+    // record keeps to hundredths of a second.
+    int clockReadingsCut = 0;
+    // Tag values that the header's field holds but writes back in its own
+    // form (Round "-" as "?", TimeControl "300+0" as "300"): the value as
+    // given and as it reads back, with the number of games.
+    std::map<std::pair<std::wstring, std::wstring>, int> tagFormsChanged;
 
     bool KeepsAll() const
     {
         return tagsShortened == 0 && charactersAsText == 0 && namesInLatin.empty() && tagsNotKept.empty() &&
-            gamesNotKeptAsGiven == 0;
+            gamesNotKeptAsGiven == 0 && clockReadingsCut == 0 && tagFormsChanged.empty();
     }
+    int CountTagFormsChanged() const;
     int CountTagsNotKept() const;
     NativeTextChanges& operator+=(const NativeTextChanges& other);
 };

@@ -1,11 +1,14 @@
 #include "databases/native/NativeAnnotations.h"
 
 #include "core/chess/MoveTextFormatter.h"
+#include "core/chess/MoveTimeAnnotation.h"
+#include "core/chess/PackedTime.h"
 #include "core/chess/StoredTextChars.h"
 #include "core/chess/SymbolAnnotation.h"
 #include "core/util/BinaryStream.h"
 #include "core/chess/TextAnnotation.h"
 #include "core/chess/TimeControlAnnotation.h"
+#include "core/pgn/PgnClockText.h"
 #include "platform/MemFile.h"
 
 #include <algorithm>
@@ -218,6 +221,33 @@ void CollectAnnotations(const CGame& game, NumberedAnnotations& out)
         addClones(nodes[number]->m_annotations, static_cast<int>(number));
 }
 
+namespace {
+
+// The label of the node an annotation belongs to (" at 12.Nf3"), empty for
+// the game's start; labels are made on the first call.
+std::wstring MoveLabel(const CGame& game, int number, std::vector<std::wstring>& labels)
+{
+    if (labels.empty()) labels = LabelGameNodes(game);
+    return number >= 0 && static_cast<size_t>(number) < labels.size() ? L" at " + labels[static_cast<size_t>(number)]
+                                                                      : std::wstring();
+}
+
+// A time the record keeps only to hundredths of a second (or within its
+// range) is counted, the first one named.
+void NoteClockReadingCut(const CMoveTimeAnnotation& time, const CGame& game, std::vector<std::wstring>& labels,
+                         AnnotationChanges& changes)
+{
+    const int32_t given = time.GetValue();
+    const int32_t stored = PackedTimeToMilliseconds(
+        MillisecondsToPackedTime(std::clamp(given, 0, CMoveTimeAnnotation::kMaxStoredMilliseconds)));
+    if (stored == given) return;
+    if (changes.clockReadingsCut++ == 0)
+        changes.firstClockReadingCut =
+            FormatClockText(given) + L" as " + FormatClockText(stored) + MoveLabel(game, time.m_moveNumber, labels);
+}
+
+} // namespace
+
 uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& records, AnnotationChanges* changes)
 {
     NumberedAnnotations annotations;
@@ -232,16 +262,14 @@ uint32_t EncodeAnnotationRecords(const CGame& game, std::vector<uint8_t>& record
         if (text == nullptr) {
             if (!annotation->Write(file)) continue;
             ++written;
+            if (const auto* time = dynamic_cast<const CMoveTimeAnnotation*>(annotation.get());
+                time != nullptr && changes != nullptr)
+                NoteClockReadingCut(*time, game, labels, *changes);
             const auto* symbols = dynamic_cast<const CSymbolAnnotation*>(annotation.get());
             if (symbols == nullptr || changes == nullptr) continue;
-            for (const uint8_t code : SymbolsNotKept(*symbols)) {
-                if (labels.empty()) labels = LabelGameNodes(game);
-                const int number = symbols->m_moveNumber;
-                const std::wstring where = number >= 0 && static_cast<size_t>(number) < labels.size()
-                    ? L" at " + labels[static_cast<size_t>(number)]
-                    : std::wstring();
-                changes->symbolsNotKept.push_back(L"$" + std::to_wstring(code) + where);
-            }
+            for (const uint8_t code : SymbolsNotKept(*symbols))
+                changes->symbolsNotKept.push_back(L"$" + std::to_wstring(code) +
+                                                  MoveLabel(game, symbols->m_moveNumber, labels));
             continue;
         }
         const LanguageText& value = text->GetValue();
@@ -281,6 +309,12 @@ std::vector<std::wstring> AnnotationChanges::Describe() const
         if (moreCommentWords > 0)
             text +=
                 L" and " + std::to_wstring(moreCommentWords) + (moreCommentWords == 1 ? L" more word" : L" more words");
+        sentences.push_back(std::move(text));
+    }
+    if (clockReadingsCut > 0) {
+        std::wstring text =
+            L"clock readings given to the millisecond are kept to hundredths of a second: " + firstClockReadingCut;
+        if (clockReadingsCut > 1) text += L" and " + std::to_wstring(clockReadingsCut - 1) + L" more";
         sentences.push_back(std::move(text));
     }
     if (!symbolsNotKept.empty()) {

@@ -62,6 +62,10 @@ struct AnnotationChanges {
     size_t moreCommentWords = 0;
     // Each symbol not kept with its move: "$3 at 12.Nf3".
     std::vector<std::wstring> symbolsNotKept;
+    // Clock readings and move times given to the millisecond, kept to
+    // hundredths of a second; the first as given and as stored, with its move.
+    int clockReadingsCut = 0;
+    std::wstring firstClockReadingCut;
 
     // The sentences that name them for the user; none when all is kept.
     std::vector<std::wstring> Describe() const;

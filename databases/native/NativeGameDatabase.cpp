@@ -19,6 +19,7 @@
 #include <ctime>
 #include <cwctype>
 #include <filesystem>
+#include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <unistd.h>
@@ -113,6 +114,22 @@ void SetHeaderNames(const CGameHeader& header, NativeHeaderNames& names)
     names.blackTeam = team(header.m_blackTeam);
 }
 
+// A round or time control kept as read beside its field, which the record
+// holds only as the field's value ("-" and "?" are both no round; "300+0"
+// and "300" one period): the forms that read back otherwise, by value. A
+// form that says more than the field holds is counted as a tag not kept.
+void CountTagFormChanges(const CGameHeader& header, NativeTextChanges& changes)
+{
+    for (const wchar_t* name : {kRoundTag, kTimeControlTag}) {
+        const std::optional<std::wstring> kept = KeptTagForm(header, name);
+        if (!kept || TagFormSaysMore(header, name)) continue;
+        const std::optional<std::wstring> written = FieldTagValue(header, name);
+        if (written == kept || (!written && *kept == L"?")) continue;
+        const std::wstring given = std::wstring(name) + L" \"" + *kept + L"\"";
+        ++changes.tagFormsChanged[{given, written ? L"\"" + *written + L"\"" : std::wstring(L"no tag")}];
+    }
+}
+
 // What the name files and header record cannot keep of the header's tags as
 // they are.
 void CountTagChanges(const CGameHeader& header, NativeTextChanges& changes)
@@ -138,6 +155,7 @@ void CountTagChanges(const CGameHeader& header, NativeTextChanges& changes)
     }
     if (header.m_whiteClock != 0) ++changes.tagsNotKept[L"WhiteClock"];
     if (header.m_blackClock != 0) ++changes.tagsNotKept[L"BlackClock"];
+    CountTagFormChanges(header, changes);
 }
 
 // What the game data record cannot keep of a set-up start position: it has
@@ -802,6 +820,7 @@ NativePreparedGame CNativeGameDatabase::PrepareGame(const CGame& game, bool with
     if (prepared.wantsAnnotationBlock)
         prepared.annotationCount = EncodeAnnotationRecords(game, prepared.annotationRecords, &annotationChanges);
     prepared.textChanges.charactersAsText += annotationChanges.charactersAsText;
+    prepared.textChanges.clockReadingsCut += annotationChanges.clockReadingsCut;
     prepared.notes = DescribeNativeGameChanges(game, &annotationChanges);
     if (!prepared.notes.empty()) {
         prepared.white = header.m_white;
@@ -946,6 +965,16 @@ std::wstring CNativeGameDatabase::DescribeChangesOnWrite(const CGame& game)
         const wchar_t* separator = L" ";
         for (const auto& [name, games] : changes.tagsNotKept) {
             text += separator + name;
+            separator = L", ";
+        }
+        text += L".";
+    }
+    if (!changes.tagFormsChanged.empty()) {
+        if (!text.empty()) text += L" ";
+        text += L"The database writes these tag values back in its own form:";
+        const wchar_t* separator = L" ";
+        for (const auto& [form, games] : changes.tagFormsChanged) {
+            text += separator + form.first + L" as " + form.second;
             separator = L", ";
         }
         text += L".";

@@ -20,7 +20,7 @@ int ParsePgnPiece(const std::string& bytes, unsigned codePage,
             return;
         }
         PgnGameParts parts;
-        BuildPgnGame(streamed.tree, parts);
+        BuildStreamedGame(streamed, parts);
         const std::optional<std::wstring> problem = DescribeImportProblem(streamed, parts);
         if (notes && problem) notes->push_back({at, parts.header.m_white, parts.header.m_black, *problem});
         CGame game(parts.start);

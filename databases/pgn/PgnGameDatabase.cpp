@@ -33,8 +33,6 @@ constexpr size_t kScanBuffer = 16384;
 // Index entries read per read while checking the index on open: one read for
 // files of up to this many games.
 constexpr int kCheckBatch = 65536;
-// The UTF-8 mark a new file starts with.
-constexpr uint64_t kLongestByteOrderMark = 3;
 
 void ReadAt(CFile& file, uint64_t offset, void* buffer, size_t count)
 {
@@ -122,15 +120,19 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
             if (made && std::uncaught_exceptions() > exceptions) database.RemoveMadeFiles(removeIndex);
         }
     } unmake{*this, creating, creating && lock.has_value() && !indexExisted};
-    // Only a file made here gets the mark now; an empty file that was there
-    // gets it with its first game.
-    m_text.Open(*m_file, creating);
+    // A new file starts empty, without a byte-order mark, as the files other
+    // programs write: unmarked text is read as UTF-8 when it is valid UTF-8,
+    // and what is written into an empty file is UTF-8.
+    m_text.Open(*m_file);
 
     if (m_index.GetGameCount() == 0 || !IsIndexConsistent()) {
         m_rebuilt = true;
         if (m_index.IsReadOnly()) m_index.UseMemory();
         RebuildIndexAnyway();
     }
+    // A new database whose index could not be written (a full disk) keeps
+    // it in memory: the index file made for it goes again.
+    if (unmake.removeIndex && m_index.InMemory()) ::unlink(WideToUtf8(NativePath(m_indexPath)).c_str());
     RememberFileState();
 }
 
@@ -138,9 +140,8 @@ void CPGNGameDatabase::RemoveMadeFiles(bool withIndex)
 {
     const std::optional<FileIdentity> made = FileIdentity::OfDescriptor(m_file->Descriptor());
     const std::optional<FileIdentity> named = FileIdentity::OfPath(NativePath(m_path));
-    // Only the file made, and nothing but its mark in it.
-    if (made && named && made->SameFile(*named) && named->size <= kLongestByteOrderMark)
-        ::unlink(WideToUtf8(NativePath(m_path)).c_str());
+    // Only the file made, and nothing in it.
+    if (made && named && made->SameFile(*named) && named->size == 0) ::unlink(WideToUtf8(NativePath(m_path)).c_str());
     m_index.Close();
     if (withIndex) ::unlink(WideToUtf8(NativePath(m_indexPath)).c_str());
 }
@@ -394,7 +395,7 @@ unsigned CPGNGameDatabase::GetFileCodePage() const
 
 bool CPGNGameDatabase::NeedsUtf8(std::wstring_view text) const
 {
-    // An empty file takes the UTF-8 mark with its first game.
+    // An empty file is read as UTF-8: its first game is written in it.
     if (!m_file || m_file->GetLength() == 0) return false;
     return !CodePageHolds(text, GetFileCodePage());
 }
@@ -489,7 +490,9 @@ int CPGNGameDatabase::AppendGame(const CGame& game)
         return GetGameCount() - 1;
     }
     try {
-        if (count == 0 && length == 0) m_text.Open(*m_file, true);
+        // An empty file's first game is written in UTF-8, which an unmarked
+        // file is read in while it is valid UTF-8.
+        if (count == 0 && length == 0) m_text.Open(*m_file);
         const uint64_t end =
             count == 0 ? std::max<uint64_t>(m_index.GetOffset(0), m_text.GetTextOffset()) : m_index.GetOffset(count);
         const std::string separator = MissingSeparator(end);

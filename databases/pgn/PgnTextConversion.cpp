@@ -21,7 +21,6 @@ std::wstring ReasonOf(const CFileException& failure)
 }
 
 constexpr size_t kConvertChunk = 1 << 16;
-constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 // Copies count bytes of from, starting at offset, decoded in a single-byte
 // code page, to `to` in UTF-8. A single-byte page decodes byte by byte, so
@@ -76,7 +75,6 @@ void ConvertPgnFileToUtf8(const std::wstring& path, CFile& file, unsigned codePa
     const uint64_t length = file.GetLength();
     try {
         ReplaceFileAtomically(path, [&](CFile& target) {
-            target.Write(kUtf8Mark, sizeof kUtf8Mark - 1);
             CopyInUtf8(file, textOffset, offset - textOffset, codePage, target);
             target.Write(utf8.data(), utf8.size());
             CopyInUtf8(file, offset + oldLength, length - offset - oldLength, codePage, target);

@@ -2,10 +2,11 @@
 // A PGN file in a single-byte code page that is to take a game with letters
 // the page lacks is rewritten in UTF-8 as a whole, so that it keeps every
 // letter of every game: its text decoded in its code page and written again
-// in UTF-8 after the UTF-8 mark, with the game's bytes spliced in, through a
+// in UTF-8, with the game's bytes spliced in, through a
 // new file renamed over the old one (the old file stays whole until the
 // rename, the new one is whole after it). A file with another name (a hard
-// link) would be split in two by the rename and is refused.
+// link) would be split in two by the rename and is refused. The new file
+// has no byte-order mark: valid UTF-8 without one is read as UTF-8.
 
 #include "platform/Exception.h"
 #include "platform/File.h"

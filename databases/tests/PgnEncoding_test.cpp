@@ -114,12 +114,12 @@ protected:
         return database;
     }
 
-    // The file is UTF-8 after its mark and reads back the games; its index
-    // needs no rebuilding when it was kept.
+    // The file is UTF-8 without a byte-order mark and reads back the games;
+    // its index needs no rebuilding when it was kept.
     void ExpectUtf8WithIndex(const std::vector<std::wstring>& games, bool indexKept = true) const
     {
         const std::string bytes = ReadBytes(m_path);
-        ASSERT_TRUE(bytes.starts_with("\xEF\xBB\xBF"));
+        ASSERT_FALSE(bytes.starts_with("\xEF\xBB\xBF"));
         EXPECT_TRUE(IsValidUtf8(bytes));
         CPGNGameDatabase reopened;
         reopened.Open(m_path, false, true);

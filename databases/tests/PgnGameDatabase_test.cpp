@@ -187,7 +187,7 @@ TEST(GameStartScanner, ReadsUtf16ByUnits)
     EXPECT_EQ(Starts(utf16(text, true), 2, true), (std::vector<uint64_t>{0, 24}));
 }
 
-TEST(PgnGameDatabase, NewDatabaseIsTheUtf8MarkWithAnEmptyIndex)
+TEST(PgnGameDatabase, NewDatabaseIsAnEmptyFileWithAnEmptyIndex)
 {
     TempFolder folder;
     {
@@ -195,8 +195,8 @@ TEST(PgnGameDatabase, NewDatabaseIsTheUtf8MarkWithAnEmptyIndex)
         database.Open(folder.File("new.pgn"), true, false);
         EXPECT_EQ(database.GetGameCount(), 0);
     }
-    EXPECT_EQ(ReadBytes(folder.Path("new.pgn")), "\xEF\xBB\xBF");
-    EXPECT_EQ(ReadBytes(folder.Path("new.pgi")), std::string("\0\0\0\1\0\0\0\4", 8));
+    EXPECT_EQ(ReadBytes(folder.Path("new.pgn")), "");
+    EXPECT_EQ(ReadBytes(folder.Path("new.pgi")), std::string("\0\0\0\1\0\0\0\1", 8));
     CPGNGameDatabase again;
     again.Open(folder.File("new.pgn"), false, false);
     EXPECT_TRUE(again.WasRebuilt());
@@ -245,7 +245,7 @@ TEST(PgnGameDatabase, AFileWithoutAMarkIsReadAndWrittenInTheEncodingItHas)
     }
 }
 
-TEST(PgnGameDatabase, OpeningAnEmptyFileWritesNothingItsFirstGameBringsTheMark)
+TEST(PgnGameDatabase, OpeningAnEmptyFileWritesNothingItsFirstGameIsUtf8WithoutAMark)
 {
     TempFolder folder;
     WriteBytes(folder.Path("e.pgn"), "");
@@ -259,7 +259,7 @@ TEST(PgnGameDatabase, OpeningAnEmptyFileWritesNothingItsFirstGameBringsTheMark)
     database.Open(folder.File("e.pgn"), false, false);
     EXPECT_EQ(database.AppendGame(GameWithWhite(L"\u00DCnzicker")), 0);
     const std::string bytes = ReadBytes(folder.Path("e.pgn"));
-    EXPECT_EQ(bytes.substr(0, 4), "\xEF\xBB\xBF[");
+    EXPECT_EQ(bytes.substr(0, 7), "[Event ");
     EXPECT_NE(bytes.find("\xC3\x9Cnzicker"), std::string::npos);
     CGameHeader header;
     database.ReadHeader(header, 0);

@@ -381,22 +381,25 @@ TEST_F(PgnSharedFile, AFullDiskAtAnyPointLeavesTheDatabaseAsItWas)
     }
 }
 
-// New Database on a full disk: the file and its index, made and then not
-// written, go again, so that nothing was written.
-TEST_F(PgnSharedFile, ANewDatabaseOnAFullDiskLeavesNoFile)
+// New Database on a full disk: the new file is empty, as an empty database
+// is; its index, made and then not written, goes again; the first game
+// that cannot be written leaves the file empty.
+TEST_F(PgnSharedFile, ANewDatabaseOnAFullDiskLeavesAnEmptyFileWithoutIndex)
 {
     const fs::path made = m_folder / "newdb.pgn";
     {
         ScopedWriteFailure full(0);
         CPGNGameDatabase database;
+        database.Open(made.wstring(), true, false);
+        EXPECT_EQ(database.GetGameCount(), 0);
         try {
-            database.Open(made.wstring(), true, false);
-            ADD_FAILURE() << "made on a full disk";
+            database.AppendGame(GameOf(L"First"));
+            ADD_FAILURE() << "written on a full disk";
         } catch (const CFileException& e) {
             EXPECT_EQ(e.m_osError, ENOSPC);
         }
     }
-    EXPECT_FALSE(fs::exists(made));
+    EXPECT_EQ(fs::file_size(made), 0u);
     EXPECT_FALSE(fs::exists(m_folder / "newdb.pgi"));
 }
 

@@ -365,6 +365,20 @@ TEST(DBDialogState, FilterButtonSwitchesOffThenOpensTheSheetWithTheOldCriteria)
     EXPECT_EQ(state.CommandState(ID_FILTER_OFF, nullptr), 0);
 }
 
+TEST(DBDialogState, TheTitleSaysHowManyGamesAreListedAndWhenASearchFindsNone)
+{
+    CDBDialogState state;
+    EXPECT_EQ(state.DescribeListedGames(0), L"");
+    state.SetDatabase(std::make_unique<CFakeDatabase>(L"fake.pgn"), nullptr, CHeaderSearchMask());
+    EXPECT_EQ(state.DescribeListedGames(state.GetGameList()->GetCount()), L"4 games");
+    EXPECT_EQ(state.DescribeListedGames(1), L"1 game");
+    EXPECT_EQ(state.DescribeListedGames(0), L"no games");
+    ASSERT_EQ(state.AcceptSheetFilter(NamedFilter(L"Fischer")), L"");
+    EXPECT_EQ(state.DescribeListedGames(state.GetGameList()->GetCount()), L"1 game found");
+    ASSERT_EQ(state.AcceptSheetFilter(NamedFilter(L"Nobody")), L"");
+    EXPECT_EQ(state.DescribeListedGames(state.GetGameList()->GetCount()), L"no game found");
+}
+
 TEST(DBDialogState, QuickFiltersFromTheSelectedGame)
 {
     const CGameHeader game = Header(L" Tal, M ", L"Botvinnik, M\t", L" World Championship", L" Moscow ");

@@ -340,6 +340,11 @@ TEST(GamesListColumns, ShortenedNames)
         {L"Smith,", L"Smith,"},
         {L"Smith, ", L"Smith, "},
         {L"Smith John", L"Smith John"}, // no comma: whole
+        {L"M\u00FCller, J\u00FCrgen", L"M\u00FCller, J"},
+        {L"M\u00FCller, \u00D6zil", L"M\u00FCller, \u00D6"},
+        {L"M\u00FCller, O\u0308zil", L"M\u00FCller, O\u0308"}, // the letter with its combining mark
+        {L"\u0413\u0440\u0438\u0449\u0443\u043A, \u0410\u043B\u0435\u043A\u0441\u0430\u043D\u0434\u0440",
+         L"\u0413\u0440\u0438\u0449\u0443\u043A, \u0410"},
         {L"", L""},
     };
     for (const auto& c : cases)

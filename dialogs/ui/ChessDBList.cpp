@@ -98,6 +98,7 @@ void CChessDBList::SetRowCount(int count)
 {
     SetItemCount(count);
     FitColumnsToContents();
+    if (m_followRowCount) m_followRowCount(count);
 }
 
 bool CChessDBList::SetFont(const wxFont& font)

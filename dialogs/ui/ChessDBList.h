@@ -40,6 +40,7 @@ public:
     using ProgressRunner = std::function<void(const std::function<void(CProgressSink&)>& work)>;
     using ErrorDisplay = std::function<void(const std::wstring& message)>;
     using YesNoQuestion = std::function<bool(const std::wstring& question)>;
+    using RowCountFollower = std::function<void(int rows)>;
     // What the list asks through, replaced by its host or by tests: the game
     // data sheet (the edited header after OK), the progress dialog, the
     // message that shows a database failure and the Yes/No question (true
@@ -49,6 +50,9 @@ public:
     void SetProgressRunner(ProgressRunner run) { m_runWithProgress = std::move(run); }
     void SetErrorDisplay(ErrorDisplay showError) { m_showError = std::move(showError); }
     void SetYesNoQuestion(YesNoQuestion askYesNo) { m_askYesNo = std::move(askYesNo); }
+    // Told the number of rows whenever it changes (its host says how many
+    // games are listed).
+    void SetRowCountFollower(RowCountFollower follow) { m_followRowCount = std::move(follow); }
 
     // The list's font changed: the bold and struck-out copies follow.
     bool SetFont(const wxFont& font) override;
@@ -91,6 +95,7 @@ private:
     ProgressRunner m_runWithProgress;
     ErrorDisplay m_showError;
     YesNoQuestion m_askYesNo;
+    RowCountFollower m_followRowCount;
     // The model reads through a cache and so changes when asked for cells.
     mutable CGamesListModel m_model;
     // Medal pictures are made when a cell first shows their combination.

@@ -76,6 +76,7 @@ void CDBDialog::BindControls(CControlBindings& bindings)
         m_list->SetErrorDisplay([this](const std::wstring& message) {
             if (m_showError) m_showError(message);
         });
+        m_list->SetRowCountFollower([this](int rows) { ShowListedCount(rows); });
         return m_list;
     });
     bindings.Bind(kDBDialogRecents, [this](wxWindow& owner, const CDialogItemTemplate& item, const wxRect& rect) {
@@ -94,6 +95,7 @@ bool CDBDialog::OnInitDialog()
 {
     if (m_list != nullptr) m_list->LoadState(m_settings);
     CHeaderDialog::OnInitDialog();
+    if (CDialogHeader* header = GetHeader()) m_title = header->GetLabel().ToStdWstring();
     if (m_list != nullptr) SetLargeFont(*m_list);
     if (m_recents != nullptr) SetLargeFont(*m_recents);
     SnapChildWindowsToGrid(ControlArea());
@@ -181,6 +183,14 @@ std::unique_ptr<CGameIndexList> CDBDialog::TakeGameList()
 {
     ReturnGameList();
     return m_state.TakeGameList();
+}
+
+void CDBDialog::ShowListedCount(int rows)
+{
+    CDialogHeader* header = GetHeader();
+    if (header == nullptr || !m_title) return;
+    const std::wstring listed = m_state.DescribeListedGames(rows);
+    header->SetLabel(listed.empty() ? *m_title : *m_title + L": " + listed);
 }
 
 void CDBDialog::SaveColumns()

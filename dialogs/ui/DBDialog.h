@@ -20,6 +20,8 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace talvorn {
 
@@ -68,6 +70,9 @@ private:
     // The list shown goes back to the state, which may replace it.
     void ReturnGameList();
     void SaveColumns();
+    // The title strip says how many games the list shows, and when a
+    // filter finds none.
+    void ShowListedCount(int rows);
     // What another program wrote since the database was read, shown: every
     // few seconds and whenever the dialog comes to the front.
     void FollowOutsideChanges();
@@ -88,6 +93,7 @@ private:
     CDatabaseNotifier* m_notifier = nullptr;
     int m_nSelected = -1;
     ErrorDisplay m_showError;
+    std::optional<std::wstring> m_title; // the title strip's own text, once shown
     static constexpr int kFollowMs = 2000;
     wxTimer m_followTimer;
 };

@@ -4,6 +4,7 @@
 #include "core/chess/Game.h"
 #include "core/chess/MoveNode.h"
 #include "databases/books/OpeningBook.h"
+#include "engineplay/InstalledEngines.h"
 #include "engineplay/tests/EngineReportRecorder.h"
 #include "engineplay/tests/FakeEngineDriver.h"
 #include "engineplay/tests/PlayFakes.h"
@@ -185,7 +186,7 @@ TEST_F(AIGameControllerTest, ANamelessGameAttachedAsItCameKeepsItsHeaderUntilThe
     m_engine.Command("go best g8f6");
     m_holder.game.EnterMove(Move("e2e4"));
     m_holder.game.EnterMove(Move("e7e5"));
-    m_controller.AttachGame(&m_holder, false);
+    m_controller.AttachGame(&m_holder, true);
     EXPECT_EQ(Game().GetHeader(), CGameHeader());
     EXPECT_TRUE(m_controller.OnUserMoveEntered(Move("g1f3")));
     EXPECT_EQ(Game().Header().m_white, L"Ann Owner");
@@ -212,6 +213,78 @@ TEST_F(AIGameControllerTest, OtherPlayersHeadersStayAndTheUserMovesOnlyHisSide)
     m_holder.refuse = true;
     EXPECT_FALSE(m_controller.OnUserMoveEntered(Move("e7e5")));
     EXPECT_EQ(Moves(), "e2e4");
+}
+
+// A game keeps its players and event unless the user edits them: only
+// a nameless game, or the user's own game against an engine, is named by
+// the controller; a game that keeps its header as it came (a stored one) is
+// never renamed. "E" stands for the engine's name, "U" for the user's.
+TEST_F(AIGameControllerTest, AGameKeepsItsPlayersUnlessItIsTheUsersAgainstTheEngine)
+{
+    m_registry.SetString(std::wstring(kFirstEngineKey) + L"\\Quendra 13", L"", L"Engines/libQuendra13.so");
+    enum class Action { Attach, UserMove, MoveNow };
+    const struct {
+        const char* name;
+        const wchar_t* white;
+        const wchar_t* black;
+        bool keepsHeader;
+        Action action;
+        const wchar_t* expectedWhite;
+        const wchar_t* expectedBlack;
+    } cases[] = {
+        {"stored game of others, Move!", L"Novak, David", L"Lindqvist, Greta", true, Action::MoveNow, L"Novak, David",
+         L"Lindqvist, Greta"},
+        {"stored game of others, played on", L"Novak, David", L"Lindqvist, Greta", true, Action::UserMove,
+         L"Novak, David", L"Lindqvist, Greta"},
+        {"another user's game against the engine, played on", L"Ada Other", L"E", true, Action::UserMove, L"Ada Other",
+         L"E"},
+        {"the same, not stored", L"Ada Other", L"E", false, Action::UserMove, L"Ada Other", L"E"},
+        {"a White typed by the user, attached again", L"Ana Lopez", L"U", false, Action::Attach, L"Ana Lopez", L"U"},
+        {"a White typed by the user, Move!", L"Ana Lopez", L"U", false, Action::MoveNow, L"Ana Lopez", L"U"},
+        {"the user's own stored game, Move!", L"U", L"E", true, Action::MoveNow, L"U", L"E"},
+        {"a nameless stored game, played on", L"", L"", true, Action::UserMove, L"U", L"E"},
+        {"the user's new game, Move! swaps the sides", L"U", L"E", false, Action::MoveNow, L"E", L"U"},
+        {"against an installed engine, Move!", L"U", L"Quendra 13", false, Action::MoveNow, L"E", L"U"},
+    };
+    const std::wstring user = m_controller.GetUserName();
+    const std::wstring engine = Kernel().GetEngineName();
+    ASSERT_FALSE(engine.empty());
+    const auto name = [&](const wchar_t* text) {
+        return std::wstring(text) == L"U" ? user : std::wstring(text) == L"E" ? engine : std::wstring(text);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller.AttachGame(nullptr);
+        m_holder.game = CGame();
+        CGameHeader header;
+        header.m_white = name(c.white);
+        header.m_black = name(c.black);
+        header.m_event.m_name = L"Club Championship";
+        m_holder.game.SetHeader(header);
+        m_board.may[0] = m_board.may[1] = true;
+        m_controller.AttachGame(&m_holder, c.keepsHeader);
+        switch (c.action) {
+        case Action::Attach: m_controller.AttachGame(&m_holder, c.keepsHeader); break;
+        case Action::UserMove:
+            m_engine.Command("go best e7e5");
+            ASSERT_TRUE(m_controller.OnUserMoveEntered(Move("e2e4")));
+            ASSERT_TRUE(PumpUntilPly(2));
+            break;
+        case Action::MoveNow:
+            m_engine.Command("go best d2d4");
+            m_controller.OnMoveNow();
+            ASSERT_TRUE(PumpUntilPly(1));
+            EXPECT_EQ(Moves(), "d2d4");
+            break;
+        }
+        const CGameHeader& after = Game().Header();
+        EXPECT_EQ(after.m_white, name(c.expectedWhite));
+        EXPECT_EQ(after.m_black, name(c.expectedBlack));
+        EXPECT_EQ(after.m_event.m_name, L"Club Championship");
+        const bool named = after.m_white != header.m_white || after.m_black != header.m_black;
+        EXPECT_EQ(after.m_event.m_site.empty(), !named) << "the site is filled only where the names are";
+    }
+    m_controller.AttachGame(nullptr);
 }
 
 // A game cut short comes back from the backup: with the engine to move its

@@ -60,7 +60,14 @@ constexpr char kUsage[] = "usage: dbtool import SRC DEST | export DB OUT.pgn | c
                           "               FILE's name without its extension)\n"
                           "       text DB N (title and document of text record N)\n"
                           "options: --password TEXT (a protected container's password)\n"
-                          "         --overwrite (a container may replace files of its entries' names)\n";
+                          "         --overwrite (a container may replace files of its entries' names)\n"
+                          "exit status: 0 done; 1 failed (the file and the reason are named); 2 a bad argument;\n"
+                          "         3 (import) done, but a game was damaged: kept as far as it could be read\n"
+                          "           (a game cut off inside a comment with the result *) or not kept, each\n"
+                          "           named on the error output\n";
+
+// An import that went through but met games it could not keep whole.
+constexpr int kDamagedGamesExitCode = 3;
 
 const std::vector<ToolOption> kOptions = {
     {"--password", true}, {"--overwrite"},   {"--despite-damage"}, {"--title", true},
@@ -267,6 +274,28 @@ private:
     const CPGNGameDatabase* m_pgn;
 };
 
+// An import into a native database that fails part way (a full disk) is
+// undone whole: said beside the error, with the games it had read, so the
+// user knows that none of them, including those named above, were added.
+class CFailedNativeImportNote {
+public:
+    CFailedNativeImportNote(const std::string& target, const int& games) : m_target(target), m_games(games) { }
+    ~CFailedNativeImportNote()
+    {
+        if (std::uncaught_exceptions() == 0 || m_games == 0) return;
+        std::fprintf(stderr,
+                     "dbtool: %s: none of the %d games read were added (nor those named above); the database is as "
+                     "it was before the import\n",
+                     m_target.c_str(), m_games);
+    }
+    CFailedNativeImportNote(const CFailedNativeImportNote&) = delete;
+    CFailedNativeImportNote& operator=(const CFailedNativeImportNote&) = delete;
+
+private:
+    const std::string& m_target;
+    const int& m_games;
+};
+
 // Brings a native database's position index up to date after an import,
 // so a position search reads the index instead of replaying every game: the
 // games imported are added to it (or it is written anew). It runs without
@@ -314,10 +343,11 @@ void ReportNotes(long long number, const NativePreparedGame& game)
 // counts, and the tags it has no field for by name, with their games.
 void PrintTextChanges(const NativeTextChanges& changes)
 {
-    std::printf(", tags shortened %d, characters written as text %d, games not kept as given %d, names in Latin "
-                "letters %zu, tags not kept %d",
-                changes.tagsShortened, changes.charactersAsText, changes.gamesNotKeptAsGiven,
-                changes.namesInLatin.size(), changes.CountTagsNotKept());
+    std::printf(
+        ", tags shortened %d, characters written as text %d, games not kept as given %d, clock readings "
+        "kept to hundredths %d, tag values in the field's form %d, names in Latin letters %zu, tags not kept %d",
+        changes.tagsShortened, changes.charactersAsText, changes.gamesNotKeptAsGiven, changes.clockReadingsCut,
+        changes.CountTagFormsChanged(), changes.namesInLatin.size(), changes.CountTagsNotKept());
     const char* separator = ": ";
     for (const auto& [name, games] : changes.tagsNotKept) {
         std::printf("%s%s (%d)", separator, WideToUtf8(name).c_str(), games);
@@ -331,6 +361,15 @@ void PrintShortenedTags(const NativeTextChanges& changes)
 {
     for (const auto& [name, games] : changes.tagsShortenedByName)
         std::printf("tag %s shortened in %d game%s\n", WideToUtf8(name).c_str(), games, games == 1 ? "" : "s");
+}
+
+// Each tag value the field writes back in its own form, with the number of
+// games.
+void PrintTagFormsChanged(const NativeTextChanges& changes)
+{
+    for (const auto& [form, games] : changes.tagFormsChanged)
+        std::printf("tag %s reads back as %s in %d game%s\n", WideToUtf8(form.first).c_str(),
+                    WideToUtf8(form.second).c_str(), games, games == 1 ? "" : "s");
 }
 
 // Each name the code page could not hold, with the text stored in its place.
@@ -373,7 +412,11 @@ int Import(const std::string& source, const std::string& target)
     int errors = 0;
     long long read = 0;
     std::optional<CPartialPgnImportNote> partial;
-    if (!native) partial.emplace(target, created, games, pgn);
+    std::optional<CFailedNativeImportNote> undone;
+    if (native)
+        undone.emplace(target, games);
+    else
+        partial.emplace(target, created, games, pgn);
     if (IsPgn(source)) {
         // Games are parsed and, for the native database, encoded on worker
         // threads; this thread appends them in file order.
@@ -446,13 +489,14 @@ int Import(const std::string& source, const std::string& target)
     PrintConversion(*destination, target);
     if (native) {
         PrintShortenedTags(native->GetTextChanges());
+        PrintTagFormsChanged(native->GetTextChanges());
         PrintNamesInLatin(native->GetTextChanges());
         // The database's files are closed (and its lock let go) before the
         // index reads them again.
         destination.reset();
         WriteIndexAfterImport(target);
     }
-    return 0;
+    return errors > 0 ? kDamagedGamesExitCode : 0;
 }
 
 int Export(const std::string& source, const std::string& target)

@@ -21,7 +21,10 @@ using namespace talvorn;
 int main(int argc, char** argv)
 {
     CheckStandardOutputAtExit("pgntool");
-    constexpr char kUsage[] = "usage: pgntool FILE [--write OUT]\n";
+    constexpr char kUsage[] = "usage: pgntool FILE [--write OUT]\n"
+                              "exit status: 0 every game read whole; 1 a game damaged (each named on the error\n"
+                              "         output; one cut off inside a comment is written with the result *) or a\n"
+                              "         failure\n";
     ToolCommandLine line;
     if (const std::optional<int> end = ReadToolCommandLine(argc, argv, "pgntool", kUsage, {{"--write", true}}, line))
         return *end;
@@ -59,7 +62,7 @@ int main(int argc, char** argv)
                 return;
             }
             PgnGameParts parts;
-            BuildPgnGame(game.tree, parts);
+            BuildStreamedGame(game, parts);
             moves += parts.mainLine.GetSize();
             if (const std::optional<std::wstring> problem = DescribeImportProblem(game, parts)) {
                 ++errors;

@@ -257,26 +257,45 @@ void CMediaModel::OnScriptCommand(std::u16string_view type, std::u16string_view 
 
 void CMediaModel::OnPositionChange(double, double) { m_messages.PostMessage(kPositionChangedMessage); }
 
+bool CMediaModel::ApplyScriptCommand(const std::vector<uint8_t>& bytes)
+{
+    bool refused = false;
+    CScriptSnapshot::GameWriter writer;
+    if (m_writeGame)
+        writer = [this, &refused](bool replaces, const std::function<void()>& write) {
+            m_writingGame = true;
+            const bool written = m_writeGame(replaces, write);
+            m_writingGame = false;
+            refused = !written && replaces;
+            return written;
+        };
+    const bool waiting = !m_snapshot.IsSet();
+    m_snapshot.Apply(bytes, m_game, writer);
+    if (refused) {
+        if (m_player) Stop();
+        return false;
+    }
+    // The board is set again: the time replaces "Wait..." at once, not at
+    // the timer's next tick.
+    if (waiting && m_snapshot.IsSet() && m_player && !m_dragging) ShowPosition(m_player->GetCurrentPosition());
+    return true;
+}
+
 void CMediaModel::OnMessage(CMessage& message)
 {
     switch (message.m_id) {
     case kScriptCommandMessage:
         if (const auto* bytes = message.PayloadValue<std::vector<uint8_t>>();
             bytes != nullptr && static_cast<uint32_t>(message.m_lParam) == m_fileNumber.load()) {
-            bool refused = false;
-            CScriptSnapshot::GameWriter writer;
-            if (m_writeGame)
-                writer = [this, &refused](bool replaces, const std::function<void()>& write) {
-                    const bool written = m_writeGame(replaces, write);
-                    refused = !written && replaces;
-                    return written;
-                };
-            const bool waiting = !m_snapshot.IsSet();
-            m_snapshot.Apply(*bytes, m_game, writer);
-            if (refused && m_player) Stop();
-            // The board is set again: the time replaces "Wait..." at once,
-            // not at the timer's next tick.
-            if (waiting && m_snapshot.IsSet() && m_player && !m_dragging) ShowPosition(m_player->GetCurrentPosition());
+            // A question's loop delivers the commands that follow: they wait
+            // for its answer, so the user's game gets none of them.
+            m_heldCommands.emplace_back(static_cast<uint32_t>(message.m_lParam), *bytes);
+            if (m_writingGame) break;
+            while (!m_heldCommands.empty()) {
+                const auto [file, command] = std::move(m_heldCommands.front());
+                m_heldCommands.pop_front();
+                if (file == m_fileNumber.load() && !ApplyScriptCommand(command)) m_heldCommands.clear();
+            }
         }
         break;
     case kPositionChangedMessage:

@@ -14,9 +14,11 @@
 #include "platform/MessageTarget.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace talvorn {
@@ -138,6 +140,9 @@ private:
     void OnPositionChange(double oldSeconds, double newSeconds) override;
 
     void OnMessage(CMessage& message);
+    // Applies one board-script command of the current file; false when it
+    // replaced the game and the user kept the game (the lesson stops).
+    bool ApplyScriptCommand(const std::vector<uint8_t>& bytes);
     void SetMediaMode(int mode);
     void UpdateDuration();
     void ShowPosition(double seconds);
@@ -152,6 +157,11 @@ private:
     bool m_playerFailed = false;
     CGame* m_game = nullptr;
     CScriptSnapshot m_snapshot;
+    // While the frame asks whether the lesson may replace the game, the
+    // commands that arrive wait here (with their file's number) and are
+    // applied in order once it has been answered yes; a no drops them.
+    bool m_writingGame = false;
+    std::deque<std::pair<uint32_t, std::vector<uint8_t>>> m_heldCommands;
     CScriptGatherer m_gatherer;
     // Which file the decode thread's commands belong to: a command posted for
     // the previous file is dropped on arrival.

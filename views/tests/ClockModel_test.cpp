@@ -49,7 +49,10 @@ TEST(ClockModel, CountsDownWithABlinkingColonAndCountsUpWithoutATimeControl)
     EXPECT_FALSE(clock.OnTick(3800, &game).m_secondChanged); // 597.2 s
     clock.SetTime(0, 100 * 60000);
     EXPECT_EQ(clock.ClockText(0), L"100:00");
+    clock.SetTime(1, 41700);
+    EXPECT_EQ(clock.ClockText(1), L"00:41"); // running: whole seconds
     EXPECT_TRUE(clock.Stop());
+    EXPECT_EQ(clock.ClockText(1), L"00:41.7");
     EXPECT_FALSE(clock.Stop());
 
     CGame untimed;

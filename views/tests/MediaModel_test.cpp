@@ -280,6 +280,39 @@ TEST_F(MediaModelTest, ALessonWritesThroughTheWriterAndStopsWhenItsNewGameIsRefu
     EXPECT_EQ(Player().m_state, PlayState::Playing);
 }
 
+// The question whether a lesson may replace the game runs a loop of its own,
+// which delivers the lesson's next commands: they wait for the answer. A no
+// leaves the user's game as it was, asked once; a yes applies them in order.
+TEST_F(MediaModelTest, CommandsArrivingWhileTheFrameAsksWaitForTheAnswer)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        m_game = CGame();
+        m_game.EnterMove(Legal(m_game, "g1f3"));
+        const CGame fresh;
+        int questions = 0;
+        m_model.m_writeGame = [&](bool replaces, const std::function<void()>& write) {
+            if (replaces && m_game.GetMainLine().GetSize() == 1 && LineText(m_game.GetMainLine()) == "g1f3") {
+                ++questions;
+                // The question's loop: the lesson goes on sending meanwhile.
+                Player().FireScript({PlayMove(fresh, "d2d4"), NewGame(), PlayMove(fresh, "e2e4")});
+                Pump();
+                if (!yes) return false;
+            }
+            write();
+            return true;
+        };
+        PlayLesson(L"one.lesson");
+        Player().FireScript({NewGame()});
+        Pump();
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(LineText(m_game.GetMainLine()), yes ? "e2e4" : "g1f3");
+        EXPECT_EQ(Player().m_state, yes ? PlayState::Playing : PlayState::Stopped);
+        Pump();
+        EXPECT_EQ(questions, 1) << "nothing held back comes later";
+    }
+}
+
 TEST_F(MediaModelTest, ADragMovesOnlyTheTextAndASeekWaitsForTheNextSnapshot)
 {
     PlayLesson(L"one.lesson");

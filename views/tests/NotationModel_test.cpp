@@ -198,6 +198,20 @@ TEST(NotationModel, AnnotationItemsInOrderWithTheirColours)
     EXPECT_EQ(CheckTextItemLayout(f.model), "");
 }
 
+TEST(NotationModel, CommentCommandsThatAreNoTextAreNotShown)
+{
+    // Another program's commands stay in the comment, but the notation
+    // shows only its words; a comment of commands alone shows nothing.
+    Fixture f;
+    Play(f.game, {"e2e4", "e7e5"});
+    CAnnotationList list;
+    list.SetTextBefore(L"[%timestamp 12]", 0);
+    list.SetTextAfter(L"[%timestamp 31] a quiet [%mdl 8192]move", 0);
+    f.game.SetCurrentMoveAnnotations(list);
+    EXPECT_EQ(f.Texts(), (std::vector<std::wstring>{L"1.e4", L"e5", L"a quiet move"}));
+    EXPECT_EQ(f.game.GetMainLine()[1].m_annotations.GetTextBefore(), L"[%timestamp 12]");
+}
+
 TEST(NotationModel, TrainingQuestionsShowTheirStateAndAnswersCallTheListener)
 {
     Fixture f;

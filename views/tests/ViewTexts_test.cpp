@@ -23,6 +23,23 @@ TEST(ClockText, MinutesSecondsAndTheBlinkingColon)
     EXPECT_EQ(FormatClockTime(999, false), L"00:00");
 }
 
+TEST(ClockText, TenthsUnderAMinuteWhenTheReadingHoldsThem)
+{
+    struct Case {
+        int milliseconds;
+        bool tenths;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {41700, true, L"00:41.7"}, {41789, true, L"00:41.7"},
+        {50, true, L"00:00.0"},    {41000, true, L"00:41"}, // a whole second
+        {161700, true, L"02:41"},                           // over a minute, as online sites show it
+        {41700, false, L"00:41"},                           // a running clock
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatClockTime(c.milliseconds, false, c.tenths), c.text) << c.milliseconds;
+}
+
 TEST(GameHeaderText, PlayersResultEventRoundAndDate)
 {
     struct Case {

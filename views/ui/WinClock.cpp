@@ -126,7 +126,9 @@ void CWinClock::Render(wxDC& dc, const wxSize& size)
     // Faces narrower than the text (the window's smallest size) get smaller
     // ones, so the two times never run into each other.
     const wxRect cell = ClockRect(0, size);
-    const wxSize text = dc.GetTextExtent(ClockText(0));
+    const wxSize white = dc.GetTextExtent(ClockText(0));
+    const wxSize black = dc.GetTextExtent(ClockText(1));
+    const wxSize text = white.x >= black.x ? white : black;
     if (text.x > 0 && text.y > 0) {
         const double grow = std::min(0.5 * cell.height / text.y, 0.8 * cell.width / text.x);
         const double fit = std::min(static_cast<double>(cell.height) / text.y, 0.9 * cell.width / text.x);

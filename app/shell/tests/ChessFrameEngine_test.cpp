@@ -2,6 +2,7 @@
 #include "app/shell/tests/BoardDrag.h"
 
 #include "TalvornResources.h"
+#include "databases/FileFormats.h"
 #include "dialogs/ui/TutorDialog.h"
 #include "engineplay/AIMode.h"
 #include "platform/ui/CommandIds.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #ifndef QUENDRA13_PATH
 #define QUENDRA13_PATH ""
@@ -223,6 +226,52 @@ TEST_F(ChessFrameEngineTest, AConfirmedCoachAlertTakesTheMoveBackAndMarksTheRefu
     const CBoardMarks& marks = m_frame->PaneAs<CBoardWnd>(Pane::Board)->Marks();
     ASSERT_TRUE(PumpUntil([&] { return marks.m_arrowCount == 1; }));
     EXPECT_EQ(marks.m_arrowColours[0], 0x0000FFu);
+}
+
+} // namespace
+
+namespace {
+
+// A game of a database played on against the engine keeps its players:
+// "Move!" plays the engine's move and nothing else, and Replace Game writes
+// the names the game had.
+TEST_F(ChessFrameEngineTest, AStoredGameKeepsItsPlayersThroughMoveNowAndReplaceGame)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("talvorn-frame-stored-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    RegisterFileFormats();
+    const std::filesystem::path stored = folder / "club.pgn";
+    std::ofstream(stored) << "[Event \"Club Championship\"]\n[White \"Novak, David\"]\n[Black \"Lindqvist, Greta\"]\n"
+                             "[Result \"*\"]\n\n1. e4 e5 *\n";
+    CFrameDatabase& database = m_frame->Database();
+    database.SetCurrentDatabase(stored.wstring(), false);
+    database.LoadDatabaseGame(stored.wstring(), 0, 2);
+    CGame& game = m_frame->GetGame();
+    ASSERT_EQ(game.GetCurrentPly(), 2);
+    const CGameHeader before = game.GetHeader();
+    ASSERT_EQ(before.m_white, L"Novak, David");
+
+    // Move! with White to move: the engine plays White's move.
+    m_frame->Commands().ExecuteCommand(ID_MOVE_NOW);
+    ASSERT_TRUE(PlyReached(3)) << "no move from the engine";
+    EXPECT_EQ(game.GetHeader(), before);
+    // The user plays on for Black, and the engine answers.
+    ASSERT_TRUE(m_frame->GetGameController().OnUserMoveEntered(ChessMove(6 * 8 + 7, 5 * 8 + 5))); // g8f6
+    ASSERT_TRUE(PlyReached(5)) << "no answer from the engine";
+    EXPECT_EQ(game.GetHeader(), before);
+    m_frame->GetGameController().GetKernel().StopEngine();
+
+    m_frame->Commands().ExecuteCommand(ID_REPLACE_GAME);
+    std::ifstream in(stored);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("[White \"Novak, David\"]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Black \"Lindqvist, Greta\"]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Quendra"), std::string::npos) << text;
+    EXPECT_NE(text.find("Nf6"), std::string::npos) << "the game was replaced: " << text;
+    std::filesystem::remove_all(folder);
+    ClearFileFormats();
 }
 
 } // namespace

@@ -11,10 +11,9 @@
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
 #include "views/ui/BoardWnd.h"
+#include "widgets/ui/MessageBox.h"
 
 #include <wx/evtloop.h>
-
-#include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
 
@@ -216,37 +215,53 @@ TEST_F(ChessFrameStateTest, ARestartedGameIsTheDatabaseGameItWas)
 }
 
 // The end of the session (SIGTERM, SIGHUP) writes at once what a kill would
-// lose and closes the window as Exit does, once a message box waiting for an
-// answer (one of the toolkit's, whose loop runs the frame's events) has it.
-TEST_F(ChessFrameStateTest, TheSessionsEndClosesAsExitDoesOnceNoDialogWaits)
+// lose, cancels whatever dialog or question is open, innermost first, and
+// closes the window as Exit does: here a question of the toolkit's over the
+// games list of a file handed to the program.
+TEST_F(ChessFrameStateTest, TheSessionsEndCancelsTheOpenDialogsAndCloses)
 {
     Start();
     Drag(kE2, kE4);
-    GtkWidget* box =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, "A question");
-    struct Answering {
-        CChessFrame** frame;
-        fs::path backup;
-        GtkWidget* box;
-        bool openWhileAsked = false;
-    } answering{&m_frame, m_folder / "autosave.pgn", box};
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-            auto& a = *static_cast<Answering*>(data);
-            (*a.frame)->GetMessageTarget().PostMessage(WM_FRAME_END_SESSION);
-            PumpUntil([] { return false; }, std::chrono::milliseconds(600));
-            a.openWhileAsked = *a.frame != nullptr && !(*a.frame)->IsBeingDeleted();
-            // Written before the answer: a kill now loses nothing.
-            EXPECT_NE(Bytes(a.backup).find("1.e4"), std::string::npos);
-            gtk_dialog_response(GTK_DIALOG(a.box), GTK_RESPONSE_OK);
-            return G_SOURCE_REMOVE;
-        },
-        &answering);
-    gtk_dialog_run(GTK_DIALOG(box));
-    gtk_widget_destroy(box);
-    EXPECT_TRUE(answering.openWhileAsked);
+    std::ofstream(m_folder / "club.pgn") << "[White \"Novak, David\"]\n\n1. d4 *\n";
+    talvorn::testing::CScriptedDialogs dialogs;
+    int questionAnswer = 0;
+    bool backupBeforeTheAnswer = false;
+    dialogs.Expect("the games list", [&](wxDialog&) {
+        // Runs in the list's loop, once it is on screen.
+        m_frame->CallAfter([&] {
+            m_frame->GetMessageTarget().PostMessage(WM_FRAME_END_SESSION);
+            const auto question = MakeMessageDialog(m_frame, "Save changes?", "Talvorn", wxYES_NO | wxCANCEL);
+            questionAnswer = question->ShowModal();
+            // Written before the question went: a kill then loses nothing.
+            backupBeforeTheAnswer = Bytes(m_folder / "autosave.pgn").find("1.e4") != std::string::npos;
+        });
+        return talvorn::testing::CScriptedDialogs::kRunOnScreen;
+    });
+    dialogs.Expect("the question over the list", talvorn::testing::CScriptedDialogs::kRunOnScreen);
+    m_frame->OpenFile((m_folder / "club.pgn").wstring());
+    EXPECT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(questionAnswer, wxID_CANCEL);
+    EXPECT_TRUE(backupBeforeTheAnswer);
     EXPECT_TRUE(PumpUntil([&] { return m_frame == nullptr; }, std::chrono::seconds(20)));
     EXPECT_GT(StoredSettings().GetInt(kFrameClientWidthKey, 0), 0);
+    EXPECT_NE(Bytes(m_folder / "autosave.pgn").find("1.e4"), std::string::npos);
+}
+
+// A restart restores the header the backup holds: a White the user typed
+// over the engine's name stays, and nothing counts as changed.
+TEST_F(ChessFrameStateTest, ARestartRestoresTheHeaderTheBackupHolds)
+{
+    Start();
+    Drag(kE2, kE4);
+    CGameHeader header = m_frame->GetGame().GetHeader();
+    header.m_white = L"Ana Lopez";
+    header.m_black = m_frame->GetGameController().GetUserName();
+    m_frame->GetGame().SetHeader(header);
+    ASSERT_TRUE(BackupHolds("Ana Lopez"));
+    Kill();
+    Start();
+    EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Ana Lopez");
+    EXPECT_EQ(m_frame->GetGame().GetHeader().m_black, header.m_black);
 }
 
 // The window's inner size is what is stored and given back: a start and a

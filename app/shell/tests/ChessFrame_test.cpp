@@ -735,6 +735,31 @@ TEST_F(ChessFrameTest, AnEditedGameIsAskedForBeforeACommandReplacesIt)
     EXPECT_TRUE(m_frame->IsGameChanged());
 }
 
+// The question about a changed game answers Cancel to a Return, and while
+// it is open a second command that would replace the game (a lesson's) is
+// refused rather than asked about again.
+TEST_F(ChessFrameTest, TheReplaceQuestionDefaultsToCancelAndIsAskedOneAtATime)
+{
+    CMediaWnd* media = m_frame->PaneAs<CMediaWnd>(Pane::Media);
+    ASSERT_NE(media, nullptr);
+    const auto lessonNewGame = [&] {
+        return media->Model().m_writeGame(true, [&] { m_frame->GetGame().Assign(CGame()); });
+    };
+    m_frame->SetGame(CGame(), true, true);
+    m_frame->GameCommands().EnterMove(ChessMove(33, 35), MoveEntryAction::Ask);
+    talvorn::testing::CScriptedDialogs dialogs;
+    dialogs.Expect("changed game", [&](wxDialog& shown) {
+        const auto& question = dynamic_cast<wxMessageDialogBase&>(shown);
+        EXPECT_TRUE(question.GetMessageDialogStyle() & wxCANCEL_DEFAULT);
+        EXPECT_FALSE(lessonNewGame()) << "refused while the question is open";
+        return int(wxID_CANCEL);
+    });
+    EXPECT_FALSE(lessonNewGame());
+    EXPECT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(m_frame->GetGame().GetMainLine().GetSize(), 1);
+    EXPECT_TRUE(m_frame->IsGameChanged());
+}
+
 TEST_F(ChessFrameTest, AFileHandedOverWhileTheDatabaseDialogRunsIsShownInThatDialog)
 {
     const std::filesystem::path folder = FreshFolder("talvorn-frame-handover");

@@ -8,12 +8,21 @@
 
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace talvorn::testing {
 
 bool g_guiAvailable = false;
 
 bool GuiAvailable() { return g_guiAvailable; }
+
+namespace {
+bool g_letNextDialogRun = false;
+} // namespace
+
+void LetNextDialogRun() { g_letNextDialogRun = true; }
+
+bool TakeLetDialogRun() { return std::exchange(g_letNextDialogRun, false); }
 
 void PumpPending()
 {

@@ -20,6 +20,12 @@ namespace talvorn::testing {
 // True when wx runs on a display.
 bool GuiAvailable();
 
+// The next modal dialog runs on screen, in its own loop, rather than being
+// answered as unexpected: the test or the program ends it.
+void LetNextDialogRun();
+// Whether the next dialog was let run; the leave is taken.
+bool TakeLetDialogRun();
+
 // Processes pending events (and idle handlers) until the condition holds or
 // the time-out passes; returns the condition's last answer.
 bool PumpUntil(const std::function<bool()>& condition,

@@ -1,5 +1,7 @@
 #include "platform/ui/testing/ScriptedDialogs.h"
 
+#include "platform/ui/testing/GuiTest.h"
+
 #include <wx/msgdlg.h>
 #include <wx/richmsgdlg.h>
 
@@ -41,7 +43,10 @@ int CScriptedDialogs::Enter(wxDialog* dialog)
     }
     Step step = std::move(m_script.front());
     m_script.pop_front();
-    return step.m_answer(*dialog);
+    const int answer = step.m_answer(*dialog);
+    if (answer != kRunOnScreen) return answer;
+    LetNextDialogRun();
+    return wxID_NONE;
 }
 
 } // namespace talvorn::testing

@@ -27,6 +27,9 @@ struct CShownDialog {
 class CScriptedDialogs : public wxModalDialogHook {
 public:
     using Answer = std::function<int(wxDialog&)>;
+    // The answer that lets the dialog run on screen, in its own loop, until
+    // the test or the program ends it.
+    static constexpr int kRunOnScreen = -100;
 
     CScriptedDialogs();
     ~CScriptedDialogs() override;

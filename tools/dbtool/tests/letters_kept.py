@@ -58,7 +58,7 @@ def main():
         run(dbtool, "export", archive, exported)
         check(games_of(exported) == OLD + NEW, f"archive: games read back {games_of(exported)[:3]}")
         with open(archive, "rb") as text:
-            check(text.read(3) == b"\xef\xbb\xbf", "archive: no UTF-8 mark")
+            check(text.read(1) == b"[", "archive: the rewrite does not start with its first tag pair")
 
         os.link(linked, os.path.join(folder, "second-name.pgn"))
         refused = run(dbtool, "import", source, linked, fails=True).stderr
