@@ -248,25 +248,10 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if ((dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr &&
-             dynamic_cast<CMessageBoxDialog*>(dialog) == nullptr) ||
-            dynamic_cast<wxFileDialogBase*>(dialog) != nullptr || dynamic_cast<wxColourDialog*>(dialog) != nullptr ||
-            dynamic_cast<wxDirDialogBase*>(dialog) != nullptr)
-            return wxID_CANCEL;
+        if (talvorn::testing::IsToolkitDialog(*dialog)) return wxID_CANCEL;
         m_checked.push_back(dialog->GetTitle().ToStdString());
         CStderrCapture capture;
-        dialog->Show();
-        // Until the toolkit has placed and sized it on the screen.
-        talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
-        if (auto* sheet = dynamic_cast<CPropertySheetEx*>(dialog)) {
-            for (int page = 0; page < static_cast<int>(sheet->GetBookCtrl()->GetPageCount()); ++page) {
-                sheet->SetActivePage(page);
-                talvorn::testing::PumpPending();
-                CheckDialog(*dialog, m_faults);
-            }
-        } else {
-            CheckDialog(*dialog, m_faults);
-        }
+        talvorn::testing::CheckEachPage(*dialog, [&](const std::string&) { CheckDialog(*dialog, m_faults); });
         dialog->Hide();
         talvorn::testing::PumpPending();
         for (const std::string& line : ToolkitWarnings(capture.End()))

@@ -9,16 +9,9 @@
 #include "app/shell/tests/MenuDialogs.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/testing/GuiTest.h"
-#include "widgets/ui/MessageBox.h"
-#include "widgets/ui/PropertySheetEx.h"
 
-#include <wx/bookctrl.h>
-#include <wx/colordlg.h>
 #include <wx/dialog.h>
-#include <wx/dirdlg.h>
-#include <wx/filedlg.h>
 #include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 
 #include <gtest/gtest.h>
 
@@ -86,23 +79,10 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if ((dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr &&
-             dynamic_cast<CMessageBoxDialog*>(dialog) == nullptr) ||
-            dynamic_cast<wxFileDialogBase*>(dialog) != nullptr || dynamic_cast<wxColourDialog*>(dialog) != nullptr ||
-            dynamic_cast<wxDirDialogBase*>(dialog) != nullptr)
-            return wxID_CANCEL;
-        dialog->Show();
-        talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        if (talvorn::testing::IsToolkitDialog(*dialog)) return wxID_CANCEL;
         const std::string name = dialog->GetTitle().ToStdString();
-        if (auto* sheet = dynamic_cast<CPropertySheetEx*>(dialog)) {
-            for (int page = 0; page < static_cast<int>(sheet->GetBookCtrl()->GetPageCount()); ++page) {
-                sheet->SetActivePage(page);
-                talvorn::testing::PumpPending();
-                Walk(*dialog, name + " page " + std::to_string(page));
-            }
-        } else {
-            Walk(*dialog, name);
-        }
+        talvorn::testing::CheckEachPage(
+            *dialog, [&](const std::string& page) { Walk(*dialog, page.empty() ? name : name + " " + page); });
         dialog->Hide();
         talvorn::testing::PumpPending();
         return wxID_CANCEL;
