@@ -26,7 +26,6 @@ void CDrawnWindow::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     Render(dc, GetClientSize());
-    DrawOverRender(dc, GetClientSize());
 }
 
 } // namespace talvorn

@@ -20,11 +20,6 @@ public:
     // background colour.
     virtual void Render(wxDC& dc, const wxSize& size);
 
-protected:
-    // Drawn over what Render drew when the window paints itself (a focus
-    // mark); nothing by default.
-    virtual void DrawOverRender(wxDC&, const wxSize&) { }
-
 private:
     void OnPaint(wxPaintEvent& event);
 };

@@ -1,8 +1,5 @@
 #include "widgets/ui/PaneWindow.h"
 
-#include <wx/dc.h>
-#include <wx/settings.h>
-
 #include <algorithm>
 
 namespace talvorn {
@@ -12,28 +9,6 @@ CPaneWindow::CPaneWindow(wxWindow* parent, wxWindowID id, const wxPoint& positio
     : CDrawnWindow(parent, id, position, size, style, name)
 {
     Bind(wxEVT_DESTROY, &CPaneWindow::OnDestroyEvent, this);
-    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
-        event.Skip();
-        if (!m_focusFromKeys) return;
-        m_focusFromKeys = false;
-        Refresh(false);
-    });
-}
-
-void CPaneWindow::SetFocusFromKbd()
-{
-    CDrawnWindow::SetFocusFromKbd();
-    m_focusFromKeys = true;
-    Refresh(false);
-}
-
-void CPaneWindow::DrawOverRender(wxDC& dc, const wxSize& size)
-{
-    if (!ShowsFocusFrame()) return;
-    // Two pixels in the selection colour along the pane's edge.
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 2));
-    dc.DrawRectangle(1, 1, std::max(size.x - 1, 0), std::max(size.y - 1, 0));
 }
 
 CPaneWindow::~CPaneWindow()

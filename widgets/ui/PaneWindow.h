@@ -6,7 +6,6 @@
 //  - loads and stores its settings when its owner does;
 //  - may offer a command target, which the frame's command route asks while
 //    the pane has the focus;
-//  - shows a focus frame while it has the focus that Tab gave it;
 //  - follows the documents its owner hands it (the game and the engine,
 //    through their notifiers), keeping what it subscribes for a document
 //    among its held subscriptions until the next hand-over.
@@ -71,18 +70,10 @@ public:
     // What the command route asks while this pane has the focus; none by default.
     virtual CCmdTarget* CommandTarget() { return nullptr; }
 
-    // Tab gives the focus: the pane shows the focus frame until it loses it.
-    void SetFocusFromKbd() override;
-    bool ShowsFocusFrame() const { return m_focusFromKeys && HasFocus(); }
-
-protected:
-    void DrawOverRender(wxDC& dc, const wxSize& size) override;
-
 private:
     void OnDestroyEvent(wxWindowDestroyEvent& event);
 
     std::vector<std::pair<HeldFor, CSubscription>> m_subscriptions;
-    bool m_focusFromKeys = false;
 };
 
 } // namespace talvorn

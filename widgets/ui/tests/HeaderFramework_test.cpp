@@ -184,18 +184,22 @@ TEST(ScrolledArea, TheFocusedControlIsScrolledIntoView)
         const int from = area->GetViewStart().y * stepY;
         return control.GetRect().y >= from && control.GetRect().GetBottom() < from + area->GetClientSize().y;
     };
+    // What the toolkit sends up from a control that got the focus (a display
+    // without a window manager may give the frame no focus to pass on).
+    const auto focus = [&](wxWindow& control) {
+        wxChildFocusEvent event(&control);
+        control.GetEventHandler()->ProcessEvent(event);
+        PumpPending();
+    };
     ASSERT_EQ(area->GetViewStart().y, 0);
-    bottom->SetFocus();
-    PumpPending();
+    focus(*bottom);
     EXPECT_TRUE(inView(*bottom)) << "scrolled to " << area->GetViewStart().y;
     const int scrolled = area->GetViewStart().y;
     EXPECT_GT(scrolled, 0);
-    top->SetFocus();
-    PumpPending();
+    focus(*top);
     EXPECT_TRUE(inView(*top));
     EXPECT_EQ(area->GetViewStart().y, 0);
-    middle->SetFocus();
-    PumpPending();
+    focus(*middle);
     EXPECT_EQ(area->GetViewStart().y, 0) << "a control in view scrolls nothing";
 }
 
