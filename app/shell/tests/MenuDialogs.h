@@ -1,8 +1,8 @@
 #pragma once
-// The menu commands whose dialogs the walks over every dialog open: every
+// The menu commands whose dialogs the walk over every dialog opens: every
 // item of the frame's menus but those whose work is not a dialog of the
 // program (leaving, the network, the help viewer, copying to the clipboard,
-// which the display shares with the other suites running beside these).
+// which the display shares with the other suites running beside it).
 
 #include "platform/CommandTable.h"
 #include "platform/ui/CommandIds.h"
