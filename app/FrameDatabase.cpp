@@ -355,7 +355,7 @@ bool CFrameDatabase::RestoreGameOrigin(const CGameOrigin& origin)
 bool CFrameDatabase::SaysWhyReadOnly()
 {
     if (!m_database || !m_database->IsReadOnly()) return true;
-    m_host.ShowError(FileNameOf(m_database->GetPath()) + L" is read-only: nothing can be written into it.");
+    m_host.ShowError(ReadOnlyDatabaseMessage(m_database->GetPath()));
     return false;
 }
 

@@ -2,10 +2,12 @@
 
 #include "core/util/SettingsFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Exception.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace talvorn {
@@ -23,8 +25,16 @@ std::pair<std::wstring, std::wstring> SplitFolder(const std::wstring& path)
 
 std::wstring WriteFailureReason(const std::exception& failure)
 {
-    if (const auto* file = dynamic_cast<const CFileException*>(&failure))
+    if (const auto* file = dynamic_cast<const CFileException*>(&failure)) {
+        // A folder that is not there (a home folder that may not be
+        // written) is the cause, not the file.
+        if (file->m_osError == ENOENT) {
+            const size_t slash = file->m_fileName.find_last_of(L'/');
+            if (slash != std::wstring::npos && slash > 0)
+                if (std::wstring why = WhyFolderIsMissing(file->m_fileName.substr(0, slash)); !why.empty()) return why;
+        }
         if (std::wstring reason = file->GetReasonText(); !reason.empty()) return reason;
+    }
     if (const auto* own = dynamic_cast<const CException*>(&failure))
         if (std::wstring text = own->GetMessageText(); !text.empty()) return text;
     return Utf8ToWide(failure.what());

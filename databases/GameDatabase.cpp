@@ -103,4 +103,11 @@ void TransferDatabaseOwnership(std::unique_ptr<CGameDatabase>& target, std::uniq
 
 void ReleaseGameDatabase(std::unique_ptr<CGameDatabase>& database) { database.reset(); }
 
+std::wstring ReadOnlyDatabaseMessage(const std::wstring& path)
+{
+    const size_t cut = path.find_last_of(L"\\/:");
+    return (cut == std::wstring::npos ? path : path.substr(cut + 1)) +
+        L" is read-only: nothing can be written into it.";
+}
+
 } // namespace talvorn

@@ -139,4 +139,8 @@ void TransferDatabaseOwnership(std::unique_ptr<CGameDatabase>& target, std::uniq
 // Closes and frees the held database.
 void ReleaseGameDatabase(std::unique_ptr<CGameDatabase>& database);
 
+// What a writer says of a database this user may only read: "club.krh is
+// read-only: nothing can be written into it."
+std::wstring ReadOnlyDatabaseMessage(const std::wstring& path);
+
 } // namespace talvorn

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,24 +32,24 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Creates a new, empty file next to target whose name no other file has.
-std::string CreateTemporaryBeside(const std::string& target, mode_t mode)
+// Creates a new, empty file next to target whose name no other file has,
+// open to read and write: nothing that stands under the name is followed.
+int CreateTemporaryBeside(const std::string& target, mode_t mode, std::string& name)
 {
     static std::atomic<unsigned> counter = 0;
     for (int attempt = 0;; ++attempt) {
-        const std::string name =
-            target + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
+        name = target + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) return fd;
         if (errno != EEXIST || attempt > 100) CFileException::ThrowErrno(errno, Utf8ToWide(name));
     }
 }
 
 void SyncFolder(const std::string& folder)
 {
+    // A folder that cannot be flushed is no reason to fail: the writes are
+    // made, only their order on the device is less sure.
+    if (ScopedFileCalls::Next(FileCall::Fsync, folder) != 0) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -143,7 +144,17 @@ int RemoveStaleTemporaries(const std::wstring& path)
 
 std::wstring CreateTemporaryFile(const std::wstring& target)
 {
-    return Utf8ToWide(CreateTemporaryBeside(WideToUtf8(target), 0600));
+    std::string name;
+    ::close(CreateTemporaryBeside(WideToUtf8(target), 0600, name));
+    return Utf8ToWide(name);
+}
+
+int CreateTemporaryDescriptor(const std::wstring& target, mode_t mode, std::wstring& name)
+{
+    std::string native;
+    const int fd = CreateTemporaryBeside(WideToUtf8(target), mode, native);
+    name = Utf8ToWide(native);
+    return fd;
 }
 
 std::wstring FileBehindLink(const std::wstring& path) { return Utf8ToWide(ResolveLink(WideToUtf8(path))); }
@@ -171,10 +182,13 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     // Until it is complete the temporary file is the owner's alone (and
     // writable even when the old file is read-only).
-    const std::string temporary = CreateTemporaryBeside(target, replacing ? 0600 : 0666);
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(target, replacing ? 0600 : 0666, temporary);
     try {
+        // Written through the descriptor made: the name may be another
+        // file by now in a folder others may write.
         CFile file;
-        file.Open(Utf8ToWide(temporary), CFile::modeReadWrite);
+        file.Attach(fd, Utf8ToWide(temporary));
         write(file);
         file.Flush();
         if (replacing) GiveOwnerAndMode(file.Descriptor(), old, old.st_mode & 07777);

@@ -32,6 +32,10 @@ int RemoveStaleTemporaries(const std::wstring& target);
 // or the path itself; and flushing the folder that holds path, so that
 // renames in it outlast a crash.
 std::wstring CreateTemporaryFile(const std::wstring& target);
+// The same file, open to read and write, with the given mode: its
+// descriptor, and its path in name. Made with O_CREAT|O_EXCL|O_NOFOLLOW, so
+// nothing a name holds is followed.
+int CreateTemporaryDescriptor(const std::wstring& target, mode_t mode, std::wstring& name);
 std::wstring FileBehindLink(const std::wstring& path);
 void SyncFolderOf(const std::wstring& path);
 

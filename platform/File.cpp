@@ -40,12 +40,20 @@ bool CFile::TryOpen(const std::wstring& path, unsigned flags, int* error)
         if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
     }
     if (flags & osWriteThrough) oflags |= O_DSYNC;
+    if (flags & modeNoFollow) oflags |= O_NOFOLLOW;
 
     const int fd = OpenRegularFile(WideToUtf8(path), oflags, error);
     if (fd < 0) return false;
     m_fd = fd;
     m_path = path;
     return true;
+}
+
+void CFile::Attach(int fd, const std::wstring& path)
+{
+    if (m_fd >= 0) Close();
+    m_fd = fd;
+    m_path = path;
 }
 
 void CFile::ThrowLastError() const { CFileException::ThrowErrno(errno, m_path); }
@@ -77,6 +85,11 @@ void CFile::Write(const void* buffer, size_t count)
         const uint64_t position = GetPosition();
         pastEnd = static_cast<size_t>(std::min<uint64_t>(count, position + count - std::min(length, position + count)));
     }
+    if (ScopedFileCalls::Active()) {
+        injectedError = ScopedFileCalls::Next(FileCall::Write, WideToUtf8(m_path));
+        if (injectedError != 0) CFileException::ThrowErrno(injectedError, m_path);
+    }
+    m_unflushed = true;
     const size_t allowed = ScopedWriteFailure::Allow(count, pastEnd, &injectedError);
     size_t done = 0;
     while (done < allowed) {
@@ -115,17 +128,26 @@ uint64_t CFile::GetLength() const
 void CFile::SetLength(uint64_t length)
 {
     if (m_undoLog != nullptr) m_undoLog->BeforeSetLength(m_fd, m_path, length);
+    if (const int injected =
+            ScopedFileCalls::Active() ? ScopedFileCalls::Next(FileCall::Truncate, WideToUtf8(m_path)) : 0)
+        CFileException::ThrowErrno(injected, m_path);
+    m_unflushed = true;
     if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) ThrowLastError();
 }
 
 void CFile::Flush()
 {
-    if (m_fd >= 0 && ::fsync(m_fd) != 0 && errno != EINVAL) ThrowLastError();
+    if (m_fd < 0) return;
+    if (const int injected = ScopedFileCalls::Active() ? ScopedFileCalls::Next(FileCall::Fsync, WideToUtf8(m_path)) : 0)
+        CFileException::ThrowErrno(injected, m_path);
+    if (::fsync(m_fd) != 0 && errno != EINVAL) ThrowLastError();
+    m_unflushed = false;
 }
 
 void CFile::Close()
 {
     m_undoLog = nullptr;
+    m_unflushed = false;
     if (m_fd < 0) return;
     const int fd = m_fd;
     m_fd = -1;
@@ -135,6 +157,7 @@ void CFile::Close()
 bool RenameFile(const std::string& from, const std::string& to, int* error)
 {
     int failure = ScopedRenameFailure::Next();
+    if (failure == 0) failure = ScopedFileCalls::Next(FileCall::Rename, to);
     if (failure == 0 && ::rename(from.c_str(), to.c_str()) != 0) failure = errno;
     if (failure == 0) return true;
     if (error != nullptr) *error = failure;

@@ -30,6 +30,7 @@ public:
         modeCreate = 0x1000,     // create; empties an existing file unless modeNoTruncate
         modeNoTruncate = 0x2000, // with modeCreate: open an existing file as it is
         osWriteThrough = 0x4000, // every write reaches the device before returning
+        modeNoFollow = 0x8000,   // a symbolic link at the path is refused (ELOOP), never followed
     };
 
     CFile() = default;
@@ -41,6 +42,9 @@ public:
     virtual void Open(const std::wstring& path, unsigned flags);
     // As Open, but reports failure by the return value and fills *error.
     bool TryOpen(const std::wstring& path, unsigned flags, int* error = nullptr);
+    // Takes over a descriptor opened elsewhere (a file made under a fresh
+    // name), which Close then closes.
+    void Attach(int fd, const std::wstring& path);
 
     // Reads up to count bytes; returns fewer only at the end of the data.
     virtual size_t Read(void* buffer, size_t count);
@@ -61,6 +65,8 @@ public:
     // log what it will overwrite or cut off (see CWriteUndoLog); nullptr
     // or closing stops it.
     void SetUndoLog(CWriteUndoLog* log) { m_undoLog = log; }
+    // Written to or cut since it was opened or last flushed.
+    bool HasUnflushedChanges() const { return m_unflushed; }
 
 protected:
     void SetFilePath(std::wstring path) { m_path = std::move(path); }
@@ -69,6 +75,7 @@ protected:
 private:
     int m_fd = -1;
     CWriteUndoLog* m_undoLog = nullptr;
+    bool m_unflushed = false;
     std::wstring m_path;
 };
 

@@ -1,8 +1,8 @@
 #include "platform/FileWriteLock.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/RealPath.h"
 #include "platform/RegularFile.h"
+#include "platform/SideFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -35,26 +35,6 @@ bool NamesFile(const std::string& path, int fd)
         held.st_ino == named.st_ino;
 }
 
-// Readable by every class of users that may write the database: flock needs
-// an open file, and a read-only one will do.
-mode_t LockFileMode(mode_t database)
-{
-    mode_t mode = database & 0666;
-    if (mode & S_IWUSR) mode |= S_IRUSR;
-    if (mode & S_IWGRP) mode |= S_IRGRP;
-    if (mode & S_IWOTH) mode |= S_IROTH;
-    return mode;
-}
-
-// A new lock file may be opened by whoever may write the database, whatever
-// the umask of the writer that made it.
-void ShareLikeDatabase(int fd, const std::string& database)
-{
-    struct stat info { };
-    if (::stat(database.c_str(), &info) != 0) return; // a database made under this lock gets the same umask
-    GiveOwnerAndMode(fd, info, LockFileMode(info.st_mode));
-}
-
 struct LockFileOpening {
     int fd = -1;
     int refusal = 0;   // the lock file stands and cannot be opened
@@ -77,7 +57,7 @@ LockFileOpening OpenLockFile(const std::string& lockFile, const std::string& dat
         if (error != ENOENT) return {-1, error};
         fd = OpenRegularFile(lockFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, &error);
         if (fd >= 0) {
-            ShareLikeDatabase(fd, database);
+            ShareLikeDatabase(fd, Utf8ToWide(database));
             return {fd};
         }
         if (error != EEXIST) return {-1, 0, false, error};

@@ -3,6 +3,7 @@
 #include "platform/Utf8.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <pwd.h>
@@ -107,6 +108,20 @@ std::wstring GetUserDataFolder()
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     return Utf8ToWide(base + "/talvorn");
+}
+
+std::wstring WhyFolderIsMissing(const std::wstring& folder)
+{
+    struct stat info { };
+    if (::stat(WideToUtf8(folder).c_str(), &info) == 0) return {};
+    std::wstring above = folder;
+    while (above.size() > 1) {
+        above = DirectoryOf(above);
+        if (::stat(WideToUtf8(above).c_str(), &info) != 0) continue;
+        if (::access(WideToUtf8(above).c_str(), W_OK | X_OK) == 0) break;
+        return L"the folder " + folder + L" cannot be made: " + above + L": " + Utf8ToWide(std::strerror(errno));
+    }
+    return L"the folder " + folder + L" is missing";
 }
 
 std::wstring ResolveProgramFolderPath(const std::wstring& path)

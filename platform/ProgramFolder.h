@@ -33,6 +33,12 @@ std::wstring GetWritableDataFolder();
 // ~/.local/share/talvorn (not created by this call).
 std::wstring GetUserDataFolder();
 
+// Why a folder is not there when a file is to be written into it: "the
+// folder /home/ann/.local/share/talvorn cannot be made: /home/ann:
+// Permission denied" when the nearest folder above it that stands may not
+// be written, else "the folder ... is missing"; empty when it stands.
+std::wstring WhyFolderIsMissing(const std::wstring& folder);
+
 // Decides whether the program may write into a folder. The default asks the
 // system (write and search permission); tests replace it, since the
 // permission bits do not stop a process running as root. An empty function

@@ -16,13 +16,21 @@ int OpenRegularFile(const std::string& path, int flags, int* error)
         if (error) *error = code;
         return -1;
     };
+    // A device is never opened: opening one may act (a terminal, a tape)
+    // or fail for reasons of its own.
+    struct stat before { };
+    if (::stat(path.c_str(), &before) == 0 &&
+        (S_ISCHR(before.st_mode) || S_ISBLK(before.st_mode) || S_ISSOCK(before.st_mode)))
+        return fail(kErrorNotRegularFile);
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
-        // A FIFO opened to write without a reader reports ENXIO.
+        // A FIFO opened to write without a reader reports ENXIO, a device
+        // put in the file's place meanwhile an error of its own.
+        const int opening = errno;
         struct stat info { };
-        if (errno == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode))
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
             return fail(kErrorNotRegularFile);
-        return fail(errno);
+        return fail(opening);
     }
     struct stat info { };
     int code = 0;

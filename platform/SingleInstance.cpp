@@ -1,10 +1,13 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -99,9 +102,20 @@ std::wstring CSingleInstance::RuntimeFolder(std::wstring& error)
         path = std::string(runtime) + "/talvorn";
         if (EnsurePrivateFolder(path, error)) return Utf8ToWide(path);
     }
+    error.clear();
     path = "/tmp/talvorn-" + std::to_string(getuid());
     if (EnsurePrivateFolder(path, error)) return Utf8ToWide(path);
-    return {};
+    // Another user may have taken that name: the user's own data folder
+    // keeps one instance all the same.
+    const std::string dataFolder = WideToUtf8(GetUserDataFolder());
+    std::error_code ignored;
+    std::filesystem::create_directories(dataFolder, ignored);
+    std::wstring refused = error;
+    path = dataFolder + "/instance";
+    if (!EnsurePrivateFolder(path, error)) return {};
+    std::fprintf(stderr, "talvorn: %s; the instance check uses %s\n", WideToUtf8(refused).c_str(), path.c_str());
+    error.clear();
+    return Utf8ToWide(path);
 }
 
 std::unique_ptr<CSingleInstance> CSingleInstance::Acquire(const std::wstring& folder, std::wstring& error)

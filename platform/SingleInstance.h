@@ -1,8 +1,9 @@
 #pragma once
 // The single-instance object: the first program instance holds a lock file
 // (flock) and listens on a Unix socket beside it in a folder only the user
-// can enter: $XDG_RUNTIME_DIR/talvorn, else /tmp/talvorn-<uid> (made with
-// mode 0700 and refused unless it is ours and not open to others). A later
+// can enter: $XDG_RUNTIME_DIR/talvorn, else /tmp/talvorn-<uid>, else (that
+// name taken by another user) "instance" in the user's data folder; each
+// made with mode 0700 and refused unless it is ours and not open to others. A later
 // instance hands the file named on its command line to the first and, when
 // the first confirms, ends.
 //

@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<ScopedWriteFailure*> g_active{nullptr};
 std::atomic<ScopedRenameFailure*> g_activeRename{nullptr};
+std::atomic<ScopedFileCalls*> g_activeCalls{nullptr};
 
 } // namespace
 
@@ -101,6 +102,53 @@ int ScopedRenameFailure::Take()
     std::lock_guard lock(m_mutex);
     const uint64_t number = m_renames++;
     if (m_failAt == kNever || number < m_failAt || number - m_failAt >= m_times) return 0;
+    m_triggered = true;
+    return m_error;
+}
+
+ScopedFileCalls::ScopedFileCalls(uint64_t failAt, unsigned kinds, int error, ScopedWriteFailure::AtLimit atLimit,
+                                 uint64_t times)
+    : m_failAt(failAt), m_kinds(kinds), m_error(error), m_atLimit(atLimit), m_times(times)
+{
+    m_outer = g_activeCalls.exchange(this);
+}
+
+ScopedFileCalls::~ScopedFileCalls() { g_activeCalls.store(m_outer); }
+
+std::vector<ScopedFileCalls::Call> ScopedFileCalls::Calls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+}
+
+uint64_t ScopedFileCalls::Counted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_counted;
+}
+
+bool ScopedFileCalls::Triggered() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_triggered;
+}
+
+bool ScopedFileCalls::Active() { return g_activeCalls.load() != nullptr; }
+
+int ScopedFileCalls::Next(FileCall kind, const std::string& path)
+{
+    ScopedFileCalls* active = g_activeCalls.load();
+    return active == nullptr ? 0 : active->Take(kind, path);
+}
+
+int ScopedFileCalls::Take(FileCall kind, const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_calls.push_back({kind, path});
+    if ((m_kinds & static_cast<unsigned>(kind)) == 0) return 0;
+    const uint64_t number = m_counted++;
+    if (m_failAt == kNever || number < m_failAt || number - m_failAt >= m_times) return 0;
+    if (m_atLimit == ScopedWriteFailure::AtLimit::EndProcess) ::_exit(ScopedWriteFailure::kEndedStatus);
     m_triggered = true;
     return m_error;
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace talvorn {
@@ -98,6 +99,67 @@ private:
     uint64_t m_renames = 0;
     bool m_triggered = false;
     ScopedRenameFailure* m_outer = nullptr;
+};
+
+// The file layer's other calls, recorded and failed on demand: while a
+// ScopedFileCalls lives, every call of the kinds below that the file layer
+// and the native database's writers make is recorded with its path, in
+// order, and the calls of the kinds in `kinds` are counted from 0: call
+// number `failAt` and the `times` - 1 after it fail with `error` (EIO unless
+// told otherwise) and do nothing, as a failing device does, or call
+// `failAt` ends the process (AtLimit EndProcess) before it is made. Tests check the order of a writer's writes
+// and flushes from the record, and walk `failAt` over every call.
+enum class FileCall : unsigned {
+    Write = 1,         // a write (recorded; the write seam above fails writes)
+    Truncate = 2,      // a length change
+    Fsync = 4,         // a file or folder put on the device
+    Rename = 8,        // also counted by ScopedRenameFailure
+    Unlink = 16,       // a mark, journal or index file removed
+    SetAttribute = 32, // an update's attribute set on a header or key table
+};
+
+class ScopedFileCalls {
+public:
+    static constexpr uint64_t kNever = UINT64_MAX;
+    static constexpr unsigned kFailable = static_cast<unsigned>(FileCall::Fsync) |
+        static_cast<unsigned>(FileCall::Rename) | static_cast<unsigned>(FileCall::Unlink) |
+        static_cast<unsigned>(FileCall::SetAttribute) | static_cast<unsigned>(FileCall::Truncate);
+
+    struct Call {
+        FileCall kind;
+        std::string path;
+    };
+
+    explicit ScopedFileCalls(uint64_t failAt = kNever, unsigned kinds = kFailable, int error = EIO,
+                             ScopedWriteFailure::AtLimit atLimit = ScopedWriteFailure::AtLimit::Fail,
+                             uint64_t times = 1);
+    ~ScopedFileCalls();
+    ScopedFileCalls(const ScopedFileCalls&) = delete;
+    ScopedFileCalls& operator=(const ScopedFileCalls&) = delete;
+
+    std::vector<Call> Calls() const;
+    // The calls of the kinds counted, failed ones included.
+    uint64_t Counted() const;
+    bool Triggered() const;
+
+    static bool Active();
+    // For the file layer, before each call: 0 to make it, else the error
+    // number it fails with.
+    static int Next(FileCall kind, const std::string& path);
+
+private:
+    int Take(FileCall kind, const std::string& path);
+
+    mutable std::mutex m_mutex;
+    const uint64_t m_failAt;
+    const unsigned m_kinds;
+    const int m_error;
+    const ScopedWriteFailure::AtLimit m_atLimit;
+    const uint64_t m_times;
+    uint64_t m_counted = 0;
+    bool m_triggered = false;
+    std::vector<Call> m_calls;
+    ScopedFileCalls* m_outer = nullptr;
 };
 
 } // namespace talvorn

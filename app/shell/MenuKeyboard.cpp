@@ -1,6 +1,7 @@
 #include "app/shell/MenuKeyboard.h"
 
 #include "platform/ui/WxPlatform.h"
+#include "widgets/ui/SubmenuRightKey.h"
 
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -30,6 +31,7 @@ void FollowMenuBarKeys(wxFrame& frame)
     auto kept = std::make_shared<std::optional<wxAcceleratorTable>>();
     frame.Bind(wxEVT_MENU_OPEN, [&frame, kept](wxMenuEvent& event) {
         event.Skip();
+        if (wxMenu* menu = event.GetMenu()) LetRightEnterOpenSubmenu(*menu);
         const wxAcceleratorTable* table = frame.GetAcceleratorTable();
         if (kept->has_value() || table == nullptr || !table->IsOk()) return;
         *kept = *table;

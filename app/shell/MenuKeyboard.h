@@ -1,7 +1,8 @@
 #pragma once
 // The frame's menu bar answers the keyboard as the toolkit's menu bars do:
 // F10 (the toolkit's own key) drops the first menu down, the arrows walk the
-// menus, Return runs the item and Escape closes them. While one of the bar's
+// menus (Right enters a submenu, however long it has been open), Return runs
+// the item and Escape closes them. While one of the bar's
 // menus is open every key is the menu's: none reaches the frame's shortcuts,
 // its navigation keys, its accelerators or the board. On a narrow screen,
 // whose bar holds the one "Menu", the menu key opens it too.

@@ -149,3 +149,17 @@ TEST(UnwrittenFilesQuestion, NamesAFolderAndAReasonTheFilesShareOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A data folder that is not there (a home folder that may not be written)
+// is the reason given, not "No such file or directory" of the file.
+TEST(UnwrittenFilesReason, AMissingFolderIsTheReason)
+{
+    const fs::path folder = fs::temp_directory_path() / ("unwritten-" + std::to_string(::getpid())) / "talvorn";
+    const auto failure = SaveSettingsInto(folder.wstring(), CSettingsStore());
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->m_reason, L"the folder " + folder.wstring() + L" is missing");
+}
+
+} // namespace

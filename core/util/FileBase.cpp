@@ -3,6 +3,9 @@
 #include "core/util/PathHelpers.h"
 #include "platform/Exception.h"
 #include "platform/FileStatus.h"
+#include "platform/SideFile.h"
+
+#include <cerrno>
 
 namespace talvorn {
 
@@ -48,8 +51,31 @@ void CFileBase::Open(const std::wstring& path, bool create, bool readOnly)
     CFileBase::Close();
     int error = 0;
     if (!m_file.TryOpen(native, flags, &error)) CFileException::ThrowErrno(error, path);
+    Opened(path, openReadOnly, isNew);
+}
+
+void CFileBase::OpenBeside(const std::wstring& path, const std::wstring& database, bool fresh)
+{
+    const std::wstring native = NativePath(path);
+    const std::wstring nativeDatabase = NativePath(database);
+    const bool isNew = CreateSideFileExclusively(native, nativeDatabase);
+    if (!isNew && fresh) CFileException::ThrowErrno(EEXIST, path);
+    CFileBase::Close();
+    const unsigned flags = CFile::shareDenyNone | CFile::modeReadWrite;
+    int error = 0;
+    bool readOnly = false;
+    if (!OpenSideFile(m_file, native, nativeDatabase, flags, &error)) {
+        readOnly = error == EACCES || error == EPERM || error == EROFS;
+        if (!readOnly || !OpenSideFile(m_file, native, nativeDatabase, CFile::shareDenyNone | CFile::modeRead, &error))
+            CFileException::ThrowErrno(error, path);
+    }
+    Opened(path, readOnly, isNew);
+}
+
+void CFileBase::Opened(const std::wstring& path, bool readOnly, bool isNew)
+{
     m_path = path;
-    m_readOnly = openReadOnly;
+    m_readOnly = readOnly;
     m_pFile = &m_file;
     if (isNew)
         InitNew();

@@ -31,6 +31,13 @@ public:
     // Failures raise CFileException with the cause, errno and path. The path
     // may use "\" as stored data does.
     void Open(const std::wstring& path, bool create, bool readOnly);
+    // For a file beside the database at `database` (an index, a compacted
+    // copy; see platform/SideFile.h): a missing file is made with
+    // O_CREAT|O_EXCL|O_NOFOLLOW and shared like the database; one that stands
+    // (refused when `fresh`: the caller removed it) is opened only when it is
+    // no link and the writer's to write, for reading alone when it may not
+    // be written. A refused name throws CSideFileRefusedException.
+    void OpenBeside(const std::wstring& path, const std::wstring& database, bool fresh = false);
 
     bool IsOpen() const { return m_file.IsOpen(); }
     bool IsReadOnly() const { return m_readOnly; }
@@ -39,6 +46,8 @@ public:
 
 protected:
     CFile m_file;
+    // Opened: the rest of opening a file, Load or InitNew.
+    void Opened(const std::wstring& path, bool readOnly, bool isNew);
     // The file object in use: the embedded one once opened; a subclass may
     // point it at a file object of its own.
     CFile* m_pFile;

@@ -6,16 +6,18 @@
 #include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/SideFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvorn {
@@ -26,6 +28,7 @@ constexpr wchar_t kCompactingSuffix[] = L".compacting";
 constexpr wchar_t kJournalSuffix[] = L".compact-journal";
 // The journal's last line: a journal without it was not written whole.
 constexpr char kJournalEnd[] = "end";
+constexpr size_t kLongestJournal = 64 * 1024;
 
 std::filesystem::path FsPath(const std::wstring& path) { return WideToUtf8(NativePath(path)); }
 
@@ -66,9 +69,15 @@ bool IsFamilyFileName(const std::string& name, const std::string& stem)
 // The file names the journal lists; false when there is no journal.
 bool ReadJournal(const std::wstring& base, std::vector<std::string>& names)
 {
-    const std::filesystem::path journal = FsPath(JournalPath(base));
-    std::ifstream in(journal, std::ios::binary);
-    if (!in) return false;
+    // A journal this user may not read is never taken as none: the
+    // compacted files it lists would go.
+    CFile file;
+    if (!OpenJournalToRead(file, NativePath(JournalPath(base)), L"compaction")) return false;
+    // One line per family file and the end mark: what is longer is no
+    // journal of ours.
+    std::string text(kLongestJournal, '\0');
+    text.resize(file.Read(text.data(), text.size()));
+    std::istringstream in(text);
     const std::string stem = FsPath(base).stem().string();
     bool whole = false;
     for (std::string line; std::getline(in, line);) {
@@ -93,10 +102,21 @@ void CompleteCompaction(const std::wstring& base, const std::vector<std::string>
         const std::filesystem::path target = folder / name;
         const std::filesystem::path compacted = folder / (name + WideToUtf8(kCompactingSuffix));
         std::error_code error;
-        if (!std::filesystem::exists(compacted, error)) continue; // renamed before
+        if (!std::filesystem::exists(std::filesystem::symlink_status(compacted, error))) continue; // renamed before
+        // What another user put in a compacted file's place never joins the
+        // family.
+        RequireNoLinkAt(Utf8ToWide(compacted.string()));
         int failure = 0;
-        if (!RenameFile(compacted.string(), target.string(), &failure))
+        if (!RenameFile(compacted.string(), target.string(), &failure)) {
+            // Another user's compacted file in a folder that keeps it for
+            // its owner (sticky): named with the owner who can finish.
+            struct stat info { };
+            if ((failure == EPERM || failure == EACCES) && ::lstat(compacted.c_str(), &info) == 0 &&
+                info.st_uid != ::geteuid())
+                throw CUnreadableSideFileException(Utf8ToWide(compacted.string()), failure, info.st_uid, L"compaction",
+                                                   true);
             CFileException::ThrowErrno(failure, Utf8ToWide(target.string()));
+        }
     }
     SyncFolder(folder);
     const std::filesystem::path journal = FsPath(JournalPath(base));
@@ -153,7 +173,7 @@ void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wst
         text += names.back() + "\n";
     }
     text += std::string(kJournalEnd) + "\n";
-    ReplaceFileAtomically(JournalPath(base), [&text](CFile& file) { file.Write(text.data(), text.size()); });
+    ReplaceSideFile(JournalPath(base), headerPath, [&text](CFile& file) { file.Write(text.data(), text.size()); });
     CompleteCompaction(base, names);
 }
 
@@ -164,6 +184,8 @@ void RecoverCompaction(const std::wstring& headerPath)
         if (ReadJournal(base, names)) {
             try {
                 CompleteCompaction(base, names);
+            } catch (const CUnreadableSideFileException&) {
+                throw;
             } catch (const CFileException& error) {
                 throw CDamagedFileException(
                     headerPath, L"an interrupted compaction cannot be completed (" + error.GetMessageText() + L")");

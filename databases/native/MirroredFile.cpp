@@ -66,7 +66,12 @@ void CMirroredFile::WritePending()
     if (!m_anyDirty) return;
     const uint64_t length = GetLength();
     const size_t pages = m_dirtyPages.size();
-    for (size_t page = 0; page < pages;) {
+    // The first page, which holds the file's header (the counts of what the
+    // others hold), goes last: a writer killed in between leaves a header
+    // that counts only what is on the disk.
+    const bool header = m_dirtyPages[0];
+    m_dirtyPages[0] = false;
+    for (size_t page = 1; page < pages;) {
         if (!m_dirtyPages[page]) {
             ++page;
             continue;
@@ -79,6 +84,7 @@ void CMirroredFile::WritePending()
         if (begin < stop) WriteThrough(begin, Bytes().data() + begin, static_cast<size_t>(stop - begin));
         page = end;
     }
+    if (header && length > 0) WriteThrough(0, Bytes().data(), static_cast<size_t>(std::min(kPageBytes, length)));
     m_dirtyPages.assign(m_dirtyPages.size(), false);
     m_anyDirty = false;
 }

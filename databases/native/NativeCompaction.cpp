@@ -5,6 +5,7 @@
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
 #include "platform/AtomicFile.h"
+#include "platform/SideFile.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 #include "core/util/PathHelpers.h"
@@ -25,8 +26,15 @@ void GiveCompactedFilesTheirOwners(const std::vector<std::wstring>& targets)
     for (const std::wstring& target : targets) {
         struct stat old { };
         if (::stat(WideToUtf8(NativePath(target)).c_str(), &old) != 0) continue;
-        const int fd = ::open(WideToUtf8(NativePath(CompactingPath(target))).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
+        // Never through a link put in the compacted file's place.
+        const int fd =
+            ::open(WideToUtf8(NativePath(CompactingPath(target))).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ELOOP)
+                throw CSideFileRefusedException(NativePath(CompactingPath(target)),
+                                                CSideFileRefusedException::Reason::SymbolicLink);
+            continue;
+        }
         GiveOwnerAndMode(fd, old, old.st_mode & 07777);
         ::close(fd);
     }
@@ -95,10 +103,19 @@ uint64_t ContentLength(CFile& stream, uint64_t offset, uint64_t slot, bool annot
     return std::min<uint64_t>(slot, stated);
 }
 
-void CopyFile(const std::wstring& from, const std::wstring& to)
+// A copy of from made beside the family under the fresh name to: what
+// stands there (a link another user planted) is neither followed nor kept.
+void CopyFile(const std::wstring& from, const std::wstring& to, const std::wstring& headerPath)
 {
-    std::filesystem::copy_file(WideToUtf8(NativePath(from)), WideToUtf8(NativePath(to)),
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::wstring target = NativePath(to);
+    if (!CreateSideFileExclusively(target, NativePath(headerPath))) CFileException::ThrowErrno(EEXIST, to);
+    CFile copy;
+    OpenSideFile(copy, target, NativePath(headerPath), CFile::modeReadWrite);
+    CFile source;
+    source.Open(NativePath(from), CFile::modeRead);
+    std::vector<char> buffer(1 << 16);
+    for (size_t got; (got = source.Read(buffer.data(), buffer.size())) > 0;)
+        copy.Write(buffer.data(), got);
 }
 
 // Writes what a file holds back and flushes it to the device.
@@ -172,15 +189,18 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
     // changes, the name counts and the cross index included. Nothing of the
     // old family changes before the commit.
     std::vector<std::wstring> targets;
+    // Each compacted file is made under its fresh name (see
+    // CFileBase::OpenBeside): a name that another user fills again after
+    // the old one is removed stops the compaction.
     const auto compacting = [&targets](const std::wstring& target) {
         targets.push_back(target);
         std::error_code ignored;
         std::filesystem::remove(WideToUtf8(NativePath(CompactingPath(target))), ignored);
         return CompactingPath(target);
     };
-    const auto copyOf = [&compacting](CFileBase& file) {
+    const auto copyOf = [&compacting, this](CFileBase& file) {
         const std::wstring path = compacting(file.GetPath());
-        CopyFile(file.GetPath(), path);
+        CopyFile(file.GetPath(), path, m_path);
         return path;
     };
     try {
@@ -188,15 +208,15 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         for (CStreamFileBase* file : MirroredFiles())
             file->SetWriteBack(false);
         CNativeHeaderFile headers;
-        headers.Open(compacting(m_headers.GetPath()), true, false);
+        headers.OpenBeside(compacting(m_headers.GetPath()), m_path, true);
         CNativeDataFile gameData;
-        gameData.Open(compacting(m_gameData.GetPath()), true, false);
+        gameData.OpenBeside(compacting(m_gameData.GetPath()), m_path, true);
         CNativeDataFile annotations;
-        if (m_annotations.IsOpen()) annotations.Open(compacting(m_annotations.GetPath()), true, false);
+        if (m_annotations.IsOpen()) annotations.OpenBeside(compacting(m_annotations.GetPath()), m_path, true);
         CTeamIndexFile teamIndex;
-        teamIndex.Open(compacting(m_teamIndex.GetPath()), true, false);
+        teamIndex.OpenBeside(compacting(m_teamIndex.GetPath()), m_path, true);
         CGameIndexFile gameIndex;
-        if (m_gameIndex.IsOpen()) gameIndex.Open(compacting(m_gameIndex.GetPath()), true, false);
+        if (m_gameIndex.IsOpen()) gameIndex.OpenBeside(compacting(m_gameIndex.GetPath()), m_path, true);
 
         std::vector<NativeRecord> kept;
         int newNumber = 0;
@@ -247,7 +267,7 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         if (annotations.IsOpen()) annotations.WriteHeader();
         CSearchBoosterFile booster;
         if (UseBooster()) {
-            booster.Open(copyOf(m_booster), false, false);
+            booster.OpenBeside(copyOf(m_booster), m_path);
             booster.DeleteRecords(removedNumbers);
         }
 
@@ -256,9 +276,9 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         CPlayerFile players;
         CTournamentFile tournaments;
         CTeamFile teamFile;
-        players.Open(copyOf(m_players), false, false);
-        tournaments.Open(copyOf(m_tournaments), false, false);
-        if (m_teams.IsOpen()) teamFile.Open(copyOf(m_teams), false, false);
+        players.OpenBeside(copyOf(m_players), m_path);
+        tournaments.OpenBeside(copyOf(m_tournaments), m_path);
+        if (m_teams.IsOpen()) teamFile.OpenBeside(copyOf(m_teams), m_path);
         for (const int number : removedNumbers)
             ReleaseNameCounts(players, tournaments, teamFile, records[static_cast<size_t>(number)],
                               teams[static_cast<size_t>(number)]);
@@ -268,8 +288,10 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         CBlockFile crossChains{kChainBlockSize};
         {
             const bool open = HasCrossIndex();
-            crossSlots.Open(compacting(open ? m_crossSlots.GetPath() : FindFamilyFile(m_path, L"cit")), true, false);
-            crossChains.Open(compacting(open ? m_crossChains.GetPath() : FindFamilyFile(m_path, L"cib")), true, false);
+            crossSlots.OpenBeside(compacting(open ? m_crossSlots.GetPath() : FindFamilyFile(m_path, L"cit")), m_path,
+                                  true);
+            crossChains.OpenBeside(compacting(open ? m_crossChains.GetPath() : FindFamilyFile(m_path, L"cib")), m_path,
+                                   true);
             crossSlots.MirrorInMemory();
             crossChains.MirrorInMemory();
             crossSlots.SetWriteBack(true);
@@ -294,7 +316,13 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
     // them the family, each with the owner, group and permissions of the
     // file it replaces, so whoever wrote the family before may write it on.
     CloseAll();
-    GiveCompactedFilesTheirOwners(targets);
+    try {
+        GiveCompactedFilesTheirOwners(targets);
+    } catch (...) {
+        DiscardCompaction(targets);
+        OpenFiles(false, false);
+        throw;
+    }
     try {
         CommitCompaction(m_path, targets);
     } catch (...) {

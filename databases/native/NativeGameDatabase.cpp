@@ -12,7 +12,9 @@
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileWriteLock.h"
+#include "platform/RealPath.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvorn {
@@ -193,8 +196,21 @@ std::vector<std::wstring> DescribeNativeGameChanges(const CGame& game, Annotatio
     return notes;
 }
 
-std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension)
+// The name the family's files are found beside: the header's real path
+// when the header is a symbolic link of its own, so that a link to the
+// header alone finds (and never makes) the other files beside the header it
+// leads to, not beside the link.
+std::wstring FamilyBasePath(const std::wstring& headerPath)
 {
+    const std::string given = WideToUtf8(NativePath(headerPath));
+    struct stat info { };
+    if (::lstat(given.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return headerPath;
+    return Utf8ToWide(RealPathOf(given));
+}
+
+std::wstring FindFamilyFile(const std::wstring& givenHeaderPath, const std::wstring& extension)
+{
+    const std::wstring headerPath = FamilyBasePath(givenHeaderPath);
     const std::wstring wanted = ChangeFileExtension(headerPath, extension);
     std::error_code error;
     const std::filesystem::path native(WideToUtf8(NativePath(wanted)));
@@ -328,24 +344,46 @@ std::vector<CStreamFileBase*> CNativeGameDatabase::WrittenFiles()
             &m_sources, &m_annotators, &m_crossSlots, &m_crossChains, &m_booster, &m_gameIndex};
 }
 
-void CNativeGameDatabase::BeginUpdate()
+void CNativeGameDatabase::BeginUpdate(bool durable)
 {
     if (m_updating) return;
     SetUpdateMark(m_path);
+    // The mark, which promises the repair, is on the device before the
+    // first change.
+    m_durable = durable;
+    if (durable) SyncFolderOf(UpdateMarkPath(m_path));
     m_updating = true;
     m_undoLog = std::make_unique<CWriteUndoLog>();
     for (CStreamFileBase* file : WrittenFiles())
         file->SetUndoLog(m_undoLog.get());
 }
 
+void CNativeGameDatabase::FlushChangedFiles()
+{
+    for (CStreamFileBase* file : WrittenFiles())
+        file->FlushChanges();
+}
+
 void CNativeGameDatabase::EndUpdate()
 {
     if (!m_updating || m_bulk) return;
+    // Every changed file is on the device before the mark, the commit
+    // point, goes; a failure until then rolls the update back.
+    if (m_durable) FlushChangedFiles();
     for (CStreamFileBase* file : WrittenFiles())
         file->SetUndoLog(nullptr);
     m_undoLog.reset();
-    ClearUpdateMark(m_path);
     m_updating = false;
+    try {
+        ClearUpdateMark(m_path);
+        if (m_durable) SyncFolderOf(UpdateMarkPath(m_path));
+    } catch (const CFileException& failure) {
+        // Everything is stored: the mark that stands only makes the next
+        // writable open rebuild the name files from the games. Said so,
+        // that nobody stores the same games again.
+        Note(L"the games are stored, but the update mark could not be removed (" + failure.GetMessageText() +
+             L"); the next open repairs the name files from the games");
+    }
 }
 
 void CNativeGameDatabase::RethrowNamingDatabase() const
@@ -478,6 +516,12 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
             file.ThrowDamaged(L"the file is empty, yet the database holds games");
     };
     const auto sibling = [&path](const wchar_t* extension) { return FindFamilyFile(path, extension); };
+    // What an interrupted update promises to repair is repaired whatever
+    // name file it cut (see RecoverInterruptedUpdate).
+    const bool marked = HasUpdateMark(path);
+    for (CTreeRecordFile* file :
+         std::initializer_list<CTreeRecordFile*>{&m_players, &m_tournaments, &m_teams, &m_sources, &m_annotators})
+        file->AcceptCutSlots(marked);
     m_players.Open(sibling(L"krp"), create, readOnly);
     refuseEmpty(m_players);
     m_tournaments.Open(sibling(L"krt"), create, readOnly);
@@ -637,7 +681,7 @@ void CNativeGameDatabase::BeginBulkAppend()
 {
     if (m_writeLock == nullptr) TakeWriteLock(CFileWriteLock::DefaultWait());
     try {
-        BeginUpdate();
+        BeginUpdate(true);
     } catch (...) {
         ReleaseWriteLock();
         throw;
@@ -664,17 +708,20 @@ void CNativeGameDatabase::EndBulkAppend()
         ~Release() { database.ReleaseWriteLock(); }
     } release{*this};
     try {
-        m_gameData.DeferHeader(false);
-        m_annotations.DeferHeader(false);
+        // The records before the data file headers that state their length.
         m_gameData.BufferAppends(false);
         m_annotations.BufferAppends(false);
+        m_gameData.DeferHeader(false);
+        m_annotations.DeferHeader(false);
         // Everything the new records name is written before them, and the
-        // count that makes them games last.
+        // count that makes them games last, once the rest is on the device.
         for (CStreamFileBase* file : MirroredFiles()) {
             if (file != &m_headers) file->SetWriteBack(false);
         }
         m_headers.SetWriteBack(false);
+        FlushChangedFiles();
         m_headers.DeferCount(false);
+        FlushChangedFiles();
     } catch (...) {
         RollBackUpdate();
         throw;

@@ -39,7 +39,9 @@ namespace talvorn {
 class CFileWriteLock;
 
 // The path of a family member: an existing sibling whose extension matches
-// case-insensitively, else the path with the lower-case extension.
+// case-insensitively, else the path with the lower-case extension. The
+// siblings are those of the header's real path when the header is a
+// symbolic link: a link to the header alone reaches the whole family.
 std::wstring FindFamilyFile(const std::wstring& headerPath, const std::wstring& extension);
 // Every file of the family, each as FindFamilyFile names it.
 std::vector<std::wstring> FamilyFilePaths(const std::wstring& headerPath);
@@ -257,7 +259,13 @@ private:
     // Marks the family before the first write of an update (see UpdateMark.h)
     // and starts logging what the update overwrites; EndUpdate clears the
     // mark after its last write, unless a bulk append goes on.
-    void BeginUpdate();
+    // durable: the update is put on the device in the order of a
+    // transaction (see EndBulkAppend, EndUpdate): an import's commit
+    // outlasts a power cut. One game's save leaves the order to the system,
+    // for a flush of each file it changes would cost more than the save.
+    void BeginUpdate(bool durable = false);
+    // Puts every file the update changed on the device.
+    void FlushChangedFiles();
     void EndUpdate();
     // Runs an update's writes between BeginUpdate and EndUpdate; a write that
     // fails rolls the update back.
@@ -370,6 +378,7 @@ private:
     bool m_updating = false;
     // What the update in progress overwrote, for RollBackUpdate.
     std::unique_ptr<CWriteUndoLog> m_undoLog;
+    bool m_durable = false;
     bool m_bulk = false;
     // Name trees that a killed writer may have left half linked are not
     // walked: every name record is read instead.

@@ -27,7 +27,7 @@
 #include "databases/native/BigEndianBytes.h"
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
-#include "platform/AtomicFile.h"
+#include "platform/SideFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,7 +235,7 @@ void CNativeGameDatabase::WriteReplaceJournal(const ReplacePlan& plan)
 
 void CNativeGameDatabase::WriteReplaceJournalFile(const ReplacePlan& plan)
 {
-    ReplaceFileAtomically(ReplaceJournalPath(m_path), [&](CFile& file) {
+    ReplaceSideFile(ReplaceJournalPath(m_path), m_path, [&](CFile& file) {
         JournalWriter out(file);
         out.Bytes(kJournalMagic, sizeof kJournalMagic);
         out.U32(static_cast<uint32_t>(plan.number));
@@ -308,7 +308,7 @@ void CNativeGameDatabase::WriteReplaceJournalFile(const ReplacePlan& plan)
 void CNativeGameDatabase::RunReplaceJournal(const std::wstring& path, bool apply)
 {
     CFile file;
-    file.Open(path, CFile::modeRead);
+    if (!OpenJournalToRead(file, path, L"replace of a game")) CFileException::ThrowErrno(ENOENT, path);
     JournalReader in(file, path);
     char magic[sizeof kJournalMagic];
     in.Bytes(magic, sizeof magic);

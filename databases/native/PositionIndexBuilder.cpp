@@ -13,6 +13,7 @@
 #include "databases/native/SearchBooster.h"
 #include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
+#include "platform/SideFile.h"
 #include "platform/FileWriteLock.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
@@ -36,7 +37,6 @@ constexpr size_t kSortMemory = size_t{24} << 20;
 // The index's writer waits long for the database: it runs after an import
 // or on its own, never in front of a user.
 constexpr std::chrono::seconds kFamilyLockWait{60};
-constexpr std::chrono::minutes kIndexLockWait{30};
 // Reading the games again when some changed while they were read.
 constexpr int kAttempts = 3;
 constexpr int kBoosterBatch = 1024;
@@ -183,14 +183,18 @@ public:
     CFile& Add(const std::wstring& target, const struct stat& header)
     {
         RemoveStaleTemporaries(target);
-        m_files.emplace_back(target, CreateTemporaryFile(target));
+        // Written through the descriptor made, never reopened by a name
+        // that another user may fill meanwhile.
+        std::wstring written;
+        const int fd = CreateTemporaryDescriptor(target, 0600, written);
+        m_files.emplace_back(target, written);
         m_open.push_back(std::make_unique<CFile>());
         CFile& file = *m_open.back();
-        file.Open(m_files.back().second, CFile::modeReadWrite);
+        file.Attach(fd, written);
         if (const auto old = StatPath(target))
             GiveOwnerAndMode(file.Descriptor(), *old, old->st_mode & 07777);
         else
-            GiveOwnerAndMode(file.Descriptor(), header, header.st_mode & 0666);
+            GiveOwnerAndMode(file.Descriptor(), header, SideFileMode(header.st_mode));
         return file;
     }
     const std::wstring& Written(size_t index) const { return m_files[index].second; }
@@ -411,6 +415,19 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
     return counts;
 }
 
+// The index cannot be trusted (its key table's stamp may list games its
+// chains do not hold): without its slot table it is no index, so searches
+// replay the games until it is written anew.
+void SetIndexAside(const IndexPaths& paths)
+{
+    ::unlink(WideToUtf8(paths.slots).c_str());
+    try {
+        SyncFolderOf(paths.slots);
+    } catch (const CFileException&) {
+        // the slot table is gone from the folder as the program sees it
+    }
+}
+
 // Lists the games appended since the index was written in place. False
 // when the index must be written anew instead.
 bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& counts)
@@ -482,6 +499,8 @@ bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& co
             return true;
         } catch (...) {
             update->SetJournal(nullptr);
+            // First, for a device that fails one call fails the next too.
+            if (update->KeyHeadUnknown()) SetIndexAside(paths);
             journal.RollBack();
             journalGone();
             throw;
@@ -504,18 +523,20 @@ PositionIndexCounts Retried(const Work& work)
 
 } // namespace
 
-PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies, int threads)
+PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies, int threads,
+                                       std::chrono::milliseconds indexLockWait)
 {
     const IndexPaths paths(headerPath);
-    const CFileWriteLock indexLock(paths.keys, kIndexLockWait);
+    const CFileWriteLock indexLock(paths.keys, indexLockWait);
     RepairLeftovers(headerPath);
     return Retried([&] { return Rebuild(paths, plies, threads); });
 }
 
-PositionIndexCounts UpdatePositionIndex(const std::wstring& headerPath, int threads)
+PositionIndexCounts UpdatePositionIndex(const std::wstring& headerPath, int threads,
+                                        std::chrono::milliseconds indexLockWait)
 {
     const IndexPaths paths(headerPath);
-    const CFileWriteLock indexLock(paths.keys, kIndexLockWait);
+    const CFileWriteLock indexLock(paths.keys, indexLockWait);
     RepairLeftovers(headerPath);
     PositionIndexCounts counts;
     try {

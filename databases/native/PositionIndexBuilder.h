@@ -22,6 +22,7 @@
 // disk beside the index (see PositionRecordSort.h). One writer of the index
 // at a time: they meet on a lock of the key table's own.
 
+#include <chrono>
 #include <string>
 
 namespace talvorn {
@@ -37,6 +38,11 @@ struct PositionIndexCounts {
 // The plies the tools index unless told otherwise.
 constexpr int kDefaultIndexPlies = 20;
 
+// How long the index's writer waits for another one unless told: it runs
+// after an import or on its own. A writer in front of a user waits less and
+// says so (see dbtool and dbindex).
+inline constexpr std::chrono::milliseconds kPositionIndexLockWait{std::chrono::minutes(30)};
+
 // Writes the files anew from every game of the database whose header file
 // is headerPath. Each is written beside the old one and renamed over it; a
 // failure or a kill leaves the old index or none (never one that lists the
@@ -45,7 +51,9 @@ constexpr int kDefaultIndexPlies = 20;
 // files do not depend on it. Throws CFileException when the database cannot
 // be read or a file cannot be written, CFileBusyException when another
 // writer keeps the lock past a generous wait.
-PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies, int threads = 0);
+// indexLockWait: how long to wait for another writer of the index.
+PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies, int threads = 0,
+                                       std::chrono::milliseconds indexLockWait = kPositionIndexLockWait);
 
 // After games were appended: lists them in the index that this program
 // wrote, in place, at a cost that follows the games added (their positions
@@ -54,6 +62,7 @@ PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies
 // index, when games it lists changed since, or when the family has more
 // than doubled since its keys were chosen. Failures as WritePositionIndex:
 // an update that fails or is killed leaves the index as it stood.
-PositionIndexCounts UpdatePositionIndex(const std::wstring& headerPath, int threads = 0);
+PositionIndexCounts UpdatePositionIndex(const std::wstring& headerPath, int threads = 0,
+                                        std::chrono::milliseconds indexLockWait = kPositionIndexLockWait);
 
 } // namespace talvorn

@@ -3,7 +3,9 @@
 #include "core/util/BinaryStream.h"
 #include "databases/native/BigEndianBytes.h"
 #include "platform/AtomicFile.h"
+#include "platform/SideFile.h"
 #include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
 
 #include <cerrno>
 #include <cstring>
@@ -49,7 +51,7 @@ void WriteAt(CFile& file, uint64_t offset, const uint8_t* bytes, size_t count)
 
 void RemoveFile(const std::wstring& path)
 {
-    ::unlink(WideToUtf8(path).c_str());
+    if (ScopedFileCalls::Next(FileCall::Unlink, WideToUtf8(path)) == 0) ::unlink(WideToUtf8(path).c_str());
     SyncFolderOf(path);
 }
 
@@ -66,13 +68,15 @@ CPositionIndexJournal::CPositionIndexJournal(std::wstring path, const PositionIn
     Put(head, m_lengths[kChains], 8);
     Put(head, m_lengths[kSlots], 8);
     Put(head, PositionIndexChecksum(head.data(), head.size()), 4);
-    m_file.Open(m_path, CFile::modeReadWrite | CFile::modeCreate);
+    // Made under its name afresh, never through what stands there (the
+    // journal of an update that is over by now, or a link another user
+    // planted). Another user who may write the index may have to undo this
+    // update: the journal is shared like the index.
+    RequireNoLinkAt(m_path);
+    ::unlink(WideToUtf8(m_path).c_str());
+    if (!CreateSideFileExclusively(m_path, chains.GetFilePath())) CFileException::ThrowErrno(EEXIST, m_path);
+    OpenSideFile(m_file, m_path, chains.GetFilePath(), CFile::modeReadWrite);
     try {
-        // Another user who may write the index may have to undo this
-        // update: the journal is the index's owner's, with its permissions.
-        struct stat index { };
-        if (::fstat(chains.Descriptor(), &index) == 0)
-            GiveOwnerAndMode(m_file.Descriptor(), index, index.st_mode & 0666);
         m_file.Write(head.data(), head.size());
         m_file.Flush();
         SyncFolderOf(m_path);
@@ -140,9 +144,14 @@ CPositionIndexJournal::Recovery CPositionIndexJournal::Apply(const std::wstring&
     // Without a stamp the journal is this object's own (a roll back).
     const bool belongs = whole && (!stamp || (Get(head + 8, 8) == stamp->keySet && Get(head + 16, 4) == stamp->games));
     Recovery outcome = !whole ? Recovery::Damaged : belongs ? Recovery::Restored : Recovery::Stale;
-    if (belongs) {
-        CFile* files[2] = {&chains, &slots};
-        const uint64_t lengths[2] = {Get(head + 20, 8), Get(head + 28, 8)};
+    CFile* files[2] = {&chains, &slots};
+    const uint64_t lengths[2] = {Get(head + 20, 8), Get(head + 28, 8)};
+    // An update only lengthens the files, and keeps only bytes they held:
+    // a journal that says otherwise was not written by one, and is not
+    // applied (the index is written anew).
+    if (belongs && (lengths[kChains] > chains.GetLength() || lengths[kSlots] > slots.GetLength()))
+        outcome = Recovery::Damaged;
+    if (outcome == Recovery::Restored) {
         std::vector<uint8_t> batch;
         for (;;) {
             uint8_t count[4];
@@ -155,11 +164,16 @@ CPositionIndexJournal::Recovery CPositionIndexJournal::Apply(const std::wstring&
                 complete = ReadExact(journal, entry, sizeof entry) == sizeof entry && entry[0] <= kSlots &&
                     Get(entry + 9, 4) <= kLongestEntry;
                 if (!complete) break;
+                if (Get(entry + 1, 8) >= lengths[entry[0]]) {
+                    outcome = Recovery::Damaged;
+                    break;
+                }
                 batch.insert(batch.end(), entry, entry + sizeof entry);
                 const size_t length = static_cast<size_t>(Get(entry + 9, 4));
                 batch.resize(batch.size() + length);
                 complete = ReadExact(journal, batch.data() + batch.size() - length, length) == length;
             }
+            if (outcome == Recovery::Damaged) break;
             uint8_t sum[4];
             if (!complete || ReadExact(journal, sum, 4) != 4 ||
                 Get(sum, 4) != PositionIndexChecksum(batch.data(), batch.size()))
@@ -171,7 +185,7 @@ CPositionIndexJournal::Recovery CPositionIndexJournal::Apply(const std::wstring&
                 at += 13 + length;
             }
         }
-        for (int file = 0; file < 2; ++file) {
+        for (int file = 0; file < 2 && outcome == Recovery::Restored; ++file) {
             if (files[file]->GetLength() > lengths[file]) files[file]->SetLength(lengths[file]);
             files[file]->Flush();
         }

@@ -216,11 +216,29 @@ void CPositionIndexUpdate::Commit(const PositionIndexStamp& stamp)
     }
     uint8_t head[kStampedFirstRecord] = {};
     ReadAt(m_keys, 0, head, sizeof head);
+    uint8_t old[kStampedFirstRecord];
+    std::memcpy(old, head, sizeof old);
     PutBigEndian(head + 4, stamp.games, 4);
     EncodePositionStamp(stamp, head + kPositionStampOffset);
-    m_keys.Seek(4, SeekFrom::Begin);
-    m_keys.Write(head + 4, sizeof head - 4);
-    m_keys.Flush();
+    m_keyHeadUnknown = true;
+    try {
+        m_keys.Seek(4, SeekFrom::Begin);
+        m_keys.Write(head + 4, sizeof head - 4);
+        m_keys.Flush();
+    } catch (...) {
+        // The chains and slots go back to their old state: so does the
+        // stamp, as far as the device still takes writes.
+        try {
+            m_keys.Seek(4, SeekFrom::Begin);
+            m_keys.Write(old + 4, sizeof old - 4);
+            m_keys.Flush();
+            m_keyHeadUnknown = false;
+        } catch (const CFileException&) {
+            // the caller sets the index aside
+        }
+        throw;
+    }
+    m_keyHeadUnknown = false;
 }
 
 } // namespace talvorn

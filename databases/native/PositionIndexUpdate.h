@@ -39,8 +39,15 @@ public:
     uint64_t AddGames(const std::wstring& headerPath, int begin, int end, int threads);
 
     // Puts the chain and slot files on the device, then the stamp into the
-    // key table, which is put on the device too: the update is done.
+    // key table, which is put on the device too: the update is done. When
+    // writing the stamp fails, the old one is written back, but what the
+    // device holds of the key table's head is not known (see
+    // KeyHeadUnknown).
     void Commit(const PositionIndexStamp& stamp);
+    // A Commit failed after it began to write the key table's head: the
+    // journal's roll back does not cover the head, so the index must be set
+    // aside rather than trusted.
+    bool KeyHeadUnknown() const { return m_keyHeadUnknown; }
 
 private:
     // Appends the games to the keys' lists (values ascending).
@@ -54,6 +61,7 @@ private:
     CBlockFile m_chains{kChainBlockSize};
     CBlockFile m_slots{kSlotBlockSize, true};
     CPositionIndexJournal* m_journal = nullptr;
+    bool m_keyHeadUnknown = false;
     // The key table's layout, and a window of its records.
     uint64_t m_firstRecord = 0;
     uint64_t m_records = 0;

@@ -143,14 +143,11 @@ CPositionRecordSort::~CPositionRecordSort() = default;
 
 size_t CPositionRecordSort::NewScratchFile()
 {
-    const std::wstring path = CreateTemporaryFile(m_beside);
+    // Used through the descriptor made, and nameless at once: what another
+    // user puts under the name is never opened.
+    std::wstring path;
     auto file = std::make_unique<CFile>();
-    try {
-        file->Open(path, CFile::modeReadWrite);
-    } catch (...) {
-        ::unlink(WideToUtf8(path).c_str());
-        throw;
-    }
+    file->Attach(CreateTemporaryDescriptor(m_beside, 0600, path), path);
     ::unlink(WideToUtf8(path).c_str());
     const std::lock_guard lock(m_mutex);
     m_files.push_back(std::move(file));

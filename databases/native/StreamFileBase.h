@@ -64,6 +64,13 @@ public:
         }
     }
 
+    // Puts what was written to the file (held back writes excepted) on the
+    // device, when anything was.
+    void FlushChanges()
+    {
+        if (m_file.IsOpen() && m_file.HasUnflushedChanges()) m_file.Flush();
+    }
+
     // Tells the log of every write that reaches the file from here on, held
     // back ones included, until the file closes (see CWriteUndoLog).
     void SetUndoLog(CWriteUndoLog* log) { m_file.SetUndoLog(log); }

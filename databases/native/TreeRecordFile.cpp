@@ -83,10 +83,20 @@ void CTreeRecordFile::ReadHeader()
     if (m_dataLength < m_requiredDataLength || m_dataLength > kMaxDataLength || slotCount > INT32_MAX)
         ThrowDamaged(L"the name file header has a wrong record length or slot count");
     m_slotCount = static_cast<int32_t>(slotCount);
-    if (GetHeaderSize() + static_cast<uint64_t>(m_slotCount) * GetRecordSize() > fileLength)
-        ThrowDamaged(L"the name file is shorter than its slot count");
+    bool cut = false;
+    if (GetHeaderSize() + static_cast<uint64_t>(m_slotCount) * GetRecordSize() > fileLength) {
+        if (!m_acceptCut || fileLength < GetHeaderSize()) ThrowDamaged(L"the name file is shorter than its slot count");
+        m_slotCount = static_cast<int32_t>((fileLength - GetHeaderSize()) / GetRecordSize());
+        cut = true;
+    }
+    if (cut) {
+        liveCount = std::min<uint32_t>(liveCount, static_cast<uint32_t>(m_slotCount));
+        if (!IsLink(m_root)) m_root = -1;
+        if (!IsLink(m_freeHead)) m_freeHead = -1;
+    }
     if (IsShortForm()) {
-        if (liveCount > slotCount) ThrowDamaged(L"the name file counts more live records than slots");
+        if (liveCount > static_cast<uint32_t>(m_slotCount))
+            ThrowDamaged(L"the name file counts more live records than slots");
         m_liveCount = static_cast<int32_t>(liveCount);
     } else {
         // The long form stores no live count: every slot not on the free list.

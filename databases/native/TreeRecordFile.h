@@ -52,6 +52,12 @@ public:
 
     void ReadHeader();
     void WriteHeader();
+    // While an interrupted update's mark stands, which promises that the
+    // trees are rebuilt: a header that counts slots the file does not hold
+    // (a writer killed between the header and the slots) is read as the
+    // whole slots there are, its root and free list outside them dropped.
+    // No game names those slots, for the game count is written last.
+    void AcceptCutSlots(bool on) { m_acceptCut = on; }
 
     void ReadNode(int slot, TreeNode& node);
     // Links and balance; the node's data is emptied.
@@ -126,6 +132,7 @@ private:
     int32_t ReadFreeLink(int slot);
 
     int32_t m_requiredDataLength = 0;
+    bool m_acceptCut = false;
     std::wstring m_name;
     std::vector<uint8_t> m_slotBytes; // WriteSlot's bytes, kept to spare an allocation per write
 };

@@ -4,11 +4,11 @@
 #include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/SideFile.h"
 #include "platform/Utf8.h"
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,10 +25,7 @@ bool Stands(const std::wstring& path)
     return ::lstat(WideToUtf8(NativePath(path)).c_str(), &info) == 0;
 }
 
-void Remove(const std::wstring& path)
-{
-    if (::unlink(WideToUtf8(NativePath(path)).c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, path);
-}
+void Remove(const std::wstring& path, const wchar_t* work) { RemoveSideFile(NativePath(path), work); }
 
 } // namespace
 
@@ -47,21 +44,24 @@ void SetUpdateMark(const std::wstring& headerPath)
     // The attribute first: a writer killed between the two leaves a mark
     // either way.
     SetUpdateAttribute(headerPath);
-    const std::wstring path = UpdateMarkPath(headerPath);
-    const int fd = ::open(WideToUtf8(NativePath(path)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // The mark is no file the user knows: the database is.
-    if (fd < 0) {
-        const int error = errno;
+    // Made under its own name only: a link planted there is refused, and a
+    // mark that stands (a writer killed before) says the same.
+    try {
+        CreateSideFileExclusively(NativePath(UpdateMarkPath(headerPath)), NativePath(headerPath));
+    } catch (const CSideFileRefusedException&) {
         ClearUpdateAttribute(headerPath);
-        CFileException::ThrowErrno(error, headerPath);
+        throw;
+    } catch (const CFileException& error) {
+        ClearUpdateAttribute(headerPath);
+        // The mark is no file the user knows: the database is.
+        CFileException::ThrowErrno(error.m_osError, headerPath);
     }
-    ::close(fd);
 }
 
 void ClearUpdateMark(const std::wstring& headerPath)
 {
     for (const std::wstring& base : FamilyMarkBases(headerPath))
-        Remove(base + kMarkSuffix);
+        Remove(base + kMarkSuffix, L"update");
     ClearUpdateAttribute(headerPath);
 }
 
@@ -81,9 +81,12 @@ std::vector<std::wstring> StandingReplaceJournals(const std::wstring& headerPath
 
 bool HasReplaceJournal(const std::wstring& headerPath) { return !StandingReplaceJournals(headerPath).empty(); }
 
-void RemoveReplaceJournal(const std::wstring& headerPath) { Remove(ReplaceJournalPath(headerPath)); }
+void RemoveReplaceJournal(const std::wstring& headerPath)
+{
+    Remove(ReplaceJournalPath(headerPath), L"replace of a game");
+}
 
-void RemoveReplaceJournalAt(const std::wstring& journalPath) { Remove(journalPath); }
+void RemoveReplaceJournalAt(const std::wstring& journalPath) { Remove(journalPath, L"replace of a game"); }
 
 void RemoveStaleReplaceJournalTemporaries(const std::wstring& headerPath)
 {

@@ -3,6 +3,7 @@
 #include "core/util/PathHelpers.h"
 #include "platform/RealPath.h"
 #include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
 
 #include <algorithm>
 #include <climits>
@@ -69,6 +70,7 @@ void SetUpdateAttribute(const std::wstring& headerPath, const char* attribute)
     const std::string real = RealHeader(headerPath);
     // No attribute (a file system without them, a full one): other names
     // of the header miss the mark, as they always did.
+    if (ScopedFileCalls::Next(FileCall::SetAttribute, real) != 0) return;
     ::setxattr(real.c_str(), attribute, real.data(), real.size(), 0);
 }
 

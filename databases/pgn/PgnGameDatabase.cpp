@@ -21,6 +21,7 @@
 #include <ctime>
 #include <exception>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvorn {
@@ -101,12 +102,18 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     std::optional<CFileWriteLock> lock;
     try {
         lock.emplace(native);
-        m_index.Open(m_indexPath, true, false);
-    } catch (const CFileException&) {
-        // A read-only folder, a writer that keeps the lock, or a lock that
-        // cannot be had: the index lives in memory and the one on disk is
-        // left alone.
+        // Never through a link another user planted under the index's name.
+        m_index.OpenBeside(m_indexPath, path);
+    } catch (const CFileException& failure) {
+        // A read-only folder, a writer that keeps the lock, a lock that
+        // cannot be had or an index that may not be read: the index lives
+        // in memory and the one on disk is left alone.
         m_index.UseMemory();
+        // An index that stands but may not be used is told; a folder that
+        // takes no new one is not worth a word at every open.
+        struct stat standing { };
+        if (lock.has_value() && ::lstat(WideToUtf8(NativePath(m_indexPath)).c_str(), &standing) == 0)
+            m_indexNote = failure.GetMessageText();
     }
     // A database made here that cannot be made whole (a full disk) goes
     // again with its index, so that a failed New Database leaves nothing.
@@ -125,6 +132,12 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     // and what is written into an empty file is UTF-8.
     m_text.Open(*m_file);
 
+    // An index this user may not write would make a database the user may
+    // write read-only: it lives in memory, and the user is told.
+    if (!m_readOnly && !m_index.InMemory() && m_index.IsReadOnly()) {
+        m_indexNote = m_indexPath + L" may not be written by this user: the index is rebuilt in memory";
+        m_index.UseMemory();
+    }
     if (m_index.GetGameCount() == 0 || !IsIndexConsistent()) {
         m_rebuilt = true;
         if (m_index.IsReadOnly()) m_index.UseMemory();

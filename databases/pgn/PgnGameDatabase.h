@@ -86,6 +86,9 @@ public:
     bool WasRebuilt() const { return m_rebuilt; }
     // True when the index couldn't be kept on disk.
     bool IndexInMemory() const { return m_index.InMemory(); }
+    // Why the index file could not be used although the lock was had (the
+    // index lives in memory and is rebuilt at every open), or empty.
+    const std::wstring& IndexNote() const { return m_indexNote; }
     const std::wstring& GetIndexPath() const { return m_indexPath; }
     // The single-byte code page this object's writes rewrote the file from
     // in UTF-8 (PgnTextConversion.h), to keep letters of a game it lacked.
@@ -151,6 +154,7 @@ private:
 
     std::wstring m_path;
     std::wstring m_indexPath;
+    std::wstring m_indexNote;
     unsigned m_openFlags = 0;
     bool m_readOnly = false;
     int m_readOnlyError = 0; // why m_readOnly: EACCES, EROFS

@@ -343,6 +343,71 @@ TEST_F(PositionIndexUpdate, AKilledUpdateIsUndoneByTheNext)
     ExpectOnlyFamilyFiles();
 }
 
+// Journals no update wrote, found beside the index as it stands: none is
+// applied, none grows a file or stays, and the index is written anew.
+TEST_F(PositionIndexUpdate, ACraftedJournalIsCheckedAgainstTheFilesBeforeItIsApplied)
+{
+    Append(m_path, m_added);
+    Save();
+    const std::wstring keys = FindFamilyFile(m_path, L"rb0");
+    PositionIndexStamp stamp;
+    uint64_t chains = 0;
+    uint64_t slots = 0;
+    {
+        CPositionIndexUpdate update(keys, FindFamilyFile(m_path, L"rb1"), FindFamilyFile(m_path, L"rb2"));
+        stamp = *update.ReadStamp();
+        chains = update.Chains().GetLength();
+        slots = update.Slots().GetLength();
+    }
+    const auto put = [](std::string& out, uint64_t value, int width) {
+        for (int i = width - 1; i >= 0; --i)
+            out.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    const auto sum = [&put](std::string& out, size_t from) {
+        put(out, PositionIndexChecksum(reinterpret_cast<const uint8_t*>(out.data()) + from, out.size() - from), 4);
+    };
+    // A journal of the index's stamp with the given lengths and one entry.
+    const auto journal = [&](uint64_t chainLength, uint64_t slotLength, uint8_t file, uint64_t offset) {
+        std::string bytes = "TVPJ";
+        put(bytes, 1, 4);
+        put(bytes, stamp.keySet, 8);
+        put(bytes, stamp.games, 4);
+        put(bytes, chainLength, 8);
+        put(bytes, slotLength, 8);
+        sum(bytes, 0);
+        const size_t batch = bytes.size();
+        put(bytes, 1, 4);
+        bytes.push_back(static_cast<char>(file));
+        put(bytes, offset, 8);
+        put(bytes, 16, 4);
+        bytes.append(16, 'x');
+        sum(bytes, batch);
+        return bytes;
+    };
+    constexpr uint64_t kTebibyte = uint64_t{1} << 40;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool rebuilt; // else the batch is never acted on, as one cut short
+    } cases[] = {
+        {"lengths of a tebibyte", journal(kTebibyte, kTebibyte, 0, 12), true},
+        {"an offset no file reaches", journal(chains, slots, 1, uint64_t{1} << 62), true},
+        {"an offset past the length it states", journal(chains, slots, 0, chains + 4096), true},
+        {"a file kind that does not exist", journal(chains, slots, 7, 12), false},
+    };
+    for (const auto& crafted : cases) {
+        SCOPED_TRACE(crafted.name);
+        Restore();
+        WriteBytes(fs::path(keys + L".journal"), crafted.bytes);
+        const PositionIndexCounts counts = UpdatePositionIndex(m_path);
+        EXPECT_EQ(counts.rebuilt, crafted.rebuilt);
+        EXPECT_LT(fs::file_size(File("rb1")), uint64_t{1} << 24);
+        EXPECT_LT(fs::file_size(File("rb2")), uint64_t{1} << 24);
+        ExpectOnlyFamilyFiles();
+        ExpectAnswersOfTheReplay(AllGames(), true);
+    }
+}
+
 TEST_F(PositionIndexUpdate, SavingAGameIsNotRefusedWhileTheIndexIsWritten)
 {
     // Enough long games that writing the index takes a while.

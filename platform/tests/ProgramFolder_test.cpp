@@ -106,6 +106,20 @@ TEST_F(ProgramFolder, SystemPermissionDecidesWithoutPredicate)
     EXPECT_TRUE(IsFolderWritable(program.wstring()));
 }
 
+// A home folder that may not be written: the folder that cannot be made,
+// and why, not "No such file or directory" of the file.
+TEST_F(ProgramFolder, AFolderThatCannotBeMadeNamesTheCause)
+{
+    const fs::path home = m_root / "program";
+    const fs::path data = home / ".local/share/talvorn";
+    EXPECT_EQ(WhyFolderIsMissing(home.wstring()), L"");
+    EXPECT_EQ(WhyFolderIsMissing(data.wstring()), L"the folder " + data.wstring() + L" is missing");
+    if (::geteuid() == 0) return; // the permission bits do not stop root
+    ::chmod(home.c_str(), 0555);
+    EXPECT_EQ(WhyFolderIsMissing(data.wstring()),
+              L"the folder " + data.wstring() + L" cannot be made: " + home.wstring() + L": Permission denied");
+}
+
 TEST_F(ProgramFolder, MissingFolderIsNotWritable) { EXPECT_FALSE(IsFolderWritable((m_root / "absent").wstring())); }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/Utf8.h"
+#include "platform/tests/OtherUserChild.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,37 @@ TEST(SingleInstance, FolderIsPrivateAndAStaleSocketIsReplaced)
     EXPECT_FALSE(CSingleInstance::HandOverFile(own, L"c.pgn"));
     auto again = CSingleInstance::Acquire(own, error);
     EXPECT_TRUE(again && again->IsFirst());
+}
+
+} // namespace
+
+namespace {
+
+// Without XDG_RUNTIME_DIR, a /tmp/talvorn-<uid> another user took: the
+// user's own data folder keeps one instance, and the next start finds it.
+TEST(SingleInstanceFallback, ATakenTmpFolderFallsBackToTheUsersDataFolder)
+{
+    if (!testsupport::COtherUserChild::Possible()) GTEST_SKIP() << "only root takes a folder name of another user";
+    TempFolder temp;
+    const uid_t user = testsupport::kNamelessUser;
+    const std::string taken = "/tmp/talvorn-" + std::to_string(user);
+    std::filesystem::remove_all(taken);
+    ASSERT_EQ(mkdir(taken.c_str(), 0777), 0);
+    chmod(taken.c_str(), 0777);
+    chmod(temp.path.c_str(), 0777);
+    testsupport::COtherUserChild child(user, user, 022, [&](testsupport::COtherUserChild&) {
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_DATA_HOME");
+        setenv("HOME", temp.path.c_str(), 1);
+        std::wstring error;
+        const std::wstring folder = CSingleInstance::RuntimeFolder(error);
+        if (WideToUtf8(folder) != temp.path + "/.local/share/talvorn/instance" || !error.empty()) return 1;
+        const auto first = CSingleInstance::Acquire(folder, error);
+        const auto second = CSingleInstance::Acquire(CSingleInstance::RuntimeFolder(error), error);
+        return first && first->IsFirst() && second && !second->IsFirst() ? 0 : 2;
+    });
+    EXPECT_EQ(child.Finish(), 0);
+    std::filesystem::remove_all(taken);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "databases/native/PositionIndexBuilder.h"
 #include "platform/Exception.h"
+#include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
 #include "tools/tool-arguments/ToolOutput.h"
@@ -33,7 +34,17 @@ int main(int argc, char** argv)
     }
     const auto start = std::chrono::steady_clock::now();
     try {
-        const PositionIndexCounts counts = WritePositionIndex(Utf8ToWide(path), plies);
+        const PositionIndexCounts counts = [&] {
+            try {
+                return WritePositionIndex(Utf8ToWide(path), plies, 0, CFileWriteLock::DefaultWait());
+            } catch (const CFileBusyException&) {
+                std::fprintf(stderr,
+                             "dbindex: %s: the position index is being written by another program; waiting "
+                             "for it\n",
+                             path);
+                return WritePositionIndex(Utf8ToWide(path), plies);
+            }
+        }();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("games %d, positions %d, chains %d, %.2f s\n", counts.games, counts.positions, counts.chains,
                     seconds);

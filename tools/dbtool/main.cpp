@@ -186,6 +186,12 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
         throw CFileException(CFileException::accessDenied, 0, Utf8ToWide(path) + L": needs --password");
     if (!database) throw CFileException(CFileException::badPath, 0, Utf8ToWide(path) + L": no database to open");
     if (!create && IsPgn(path) && database->GetGameCount() == 0) RefuseBinaryPgn(path);
+    if (const auto* pgn = dynamic_cast<const CPGNGameDatabase*>(database.get()); pgn && !pgn->IndexNote().empty())
+        std::fprintf(stderr, "dbtool: %s\n", WideToUtf8(pgn->IndexNote()).c_str());
+    // A database opened to be written that this user may only read is
+    // refused before anything is written into it or beside it.
+    if (!readOnly && database->IsReadOnly())
+        throw std::runtime_error(WideToUtf8(ReadOnlyDatabaseMessage(Utf8ToWide(path))));
     return database;
 }
 
@@ -308,7 +314,16 @@ void WriteIndexAfterImport(const std::string& target)
     // threads take memory of their own.
     malloc_trim(0);
     try {
-        UpdatePositionIndex(Utf8ToWide(target));
+        // Another import's index writer may take long: this one says so
+        // after the family lock's wait, and leaves the games it stored to be
+        // listed later (searches replay them meanwhile), so that nobody
+        // interrupts it and stores them again.
+        UpdatePositionIndex(Utf8ToWide(target), 0, CFileWriteLock::DefaultWait());
+    } catch (const CFileBusyException& busy) {
+        std::fprintf(stderr,
+                     "dbtool: %s: the games are imported, but the position index was not written (%s); position "
+                     "searches replay them until the next import or dbindex lists them\n",
+                     target.c_str(), ErrorText(busy).c_str());
     } catch (const CFileException& error) {
         std::fprintf(stderr, "dbtool: %s: the games are imported, but the position index could not be written (%s)\n",
                      target.c_str(), ErrorText(error).c_str());

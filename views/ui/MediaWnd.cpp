@@ -10,6 +10,7 @@
 #include "platform/ui/CommandIds.h"
 #include "views/GameNotifier.h"
 #include "views/media/ComMediaPlayer.h"
+#include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/StaticEx.h"
 
@@ -69,6 +70,16 @@ CMediaWnd::CMediaWnd(wxWindow* parent, wxWindowID id, com::CComRuntime* runtime,
     BindScroll(m_volume, &media::CMediaModel::OnVolumeScroll);
     for (wxSlider* slider : {m_position, m_volume})
         KeepOutOfCommandUI(*slider);
+    // Play, Pause and Stop for the keys (the toolkit's bar takes no focus):
+    // Shift+F10 or the menu key on the pane's sliders.
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ShowTransportMenu(); });
+    for (wxSlider* slider : {m_position, m_volume})
+        slider->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+            if (IsContextMenuKey(event))
+                ShowTransportMenu();
+            else
+                event.Skip();
+        });
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { m_model->OnTimer(); }, kMediaTimerId);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -107,6 +118,20 @@ void CMediaWnd::BindCommands()
     });
     m_commands.OnUpdate(ID_MEDIA_STOP, [this](CCmdUI& ui) { ui.Enable(m_model->CanStop()); });
     BindCommandRange(*this, m_commands, WxIdFromCommand(ID_MEDIA_PLAY), WxIdFromCommand(ID_MEDIA_STOP));
+}
+
+std::vector<CMenuItemData> CMediaWnd::TransportMenuItems() const
+{
+    std::vector<CMenuItemData> items = m_toolbar->CommandMenuItems();
+    // "Chess Media..." is the frame's, in its File menu.
+    std::erase_if(items, [](const CMenuItemData& item) { return item.m_id == ID_CHESS_MEDIA; });
+    return items;
+}
+
+void CMediaWnd::ShowTransportMenu()
+{
+    const wxPoint at = m_position->GetScreenPosition();
+    ShowContextMenu(*this, m_commands, TransportMenuItems(), at.x, at.y);
 }
 
 void CMediaWnd::BindScroll(wxSlider* slider, void (media::CMediaModel::*handler)(int, int))

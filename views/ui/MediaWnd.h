@@ -4,11 +4,13 @@
 // Stop), the position slider (120), the volume slider (119) and the time
 // text over the window-free media model, which applies the lesson's board
 // commands to the game the frame attaches. Timer 2 refreshes the position
-// every 500 ms while a lesson plays.
+// every 500 ms while a lesson plays. The sliders take the focus (Tab); on
+// them Shift+F10 or the menu key opens Play, Pause and Stop as a menu.
 
 #include "views/media/MediaModel.h"
 #include "platform/CmdTarget.h"
 #include "platform/Resource.h"
+#include "platform/ResourceReaders.h"
 #include "widgets/ui/PaneWindow.h"
 
 #include <wx/timer.h>
@@ -66,6 +68,8 @@ public:
     CStaticEx* GetTimeText() const { return m_time; }
     wxString GetTimeTextValue() const;
     bool IsTimerRunning() const { return m_timer.IsRunning(); }
+    // Play, Pause and Stop as the keys' menu shows them.
+    std::vector<CMenuItemData> TransportMenuItems() const;
 
 private:
     void SetTimeText(const std::wstring& text) override;
@@ -81,6 +85,7 @@ private:
     void BindCommands();
     void BindScroll(wxSlider* slider, void (media::CMediaModel::*handler)(int, int));
     void OnShowChange(bool shown);
+    void ShowTransportMenu();
 
     const CResourceChain& m_chain;
     CCmdTarget m_commands;

@@ -5,6 +5,7 @@
 
 #include <wx/dc.h>
 #include <wx/dcclient.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 
@@ -33,6 +34,13 @@ CPosEditor::CPosEditor(wxWindow* parent, wxWindowID id, const wxPoint& position,
         event.Skip();
         Tap(event.GetX(), event.GetY());
     });
+    Bind(wxEVT_KEY_DOWN, &CPosEditor::OnKeyDown, this);
+    // The marked square shows only while the keys act on it.
+    for (const wxEventTypeTag<wxFocusEvent>& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        Bind(type, [this](wxFocusEvent& event) {
+            event.Skip();
+            Refresh(false);
+        });
 }
 
 CPosEditor::~CPosEditor()
@@ -132,14 +140,55 @@ void CPosEditor::UpdatePosition()
     if (m_onChange) m_onChange(m_board);
 }
 
+wxRect CPosEditor::SquareRect(int square) const
+{
+    return wxRect((square / 8) * m_size, (7 - square % 8) * m_size, m_size, m_size);
+}
+
 void CPosEditor::Tap(int x, int y)
 {
     if (m_size < 1 || m_board == nullptr || x < 0 || y < 0 || x >= 8 * m_size || y >= 8 * m_size) return;
     const int square = (x / m_size) * 8 + (7 - y / m_size);
-    m_board[square] = CPosEditorModel::PieceAfterTap(m_board[square], m_selectedPiece);
+    if (square != m_marked) {
+        RefreshRect(SquareRect(m_marked), false);
+        m_marked = square;
+    }
+    PutOnSquare(square, CPosEditorModel::PieceAfterTap(m_board[square], m_selectedPiece));
+}
+
+void CPosEditor::PutOnSquare(int square, uint8_t piece)
+{
+    m_board[square] = piece;
     DrawSquare(square);
-    RefreshRect(wxRect((square / 8) * m_size, (7 - square % 8) * m_size, m_size, m_size), false);
+    RefreshRect(SquareRect(square), false);
     if (m_onChange) m_onChange(m_board);
+}
+
+void CPosEditor::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.GetModifiers() != wxMOD_NONE || m_board == nullptr) {
+        event.Skip();
+        return;
+    }
+    int file = m_marked / 8, rank = m_marked % 8;
+    switch (event.GetKeyCode()) {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT: file = std::max(file - 1, 0); break;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT: file = std::min(file + 1, 7); break;
+    case WXK_UP:
+    case WXK_NUMPAD_UP: rank = std::min(rank + 1, 7); break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN: rank = std::max(rank - 1, 0); break;
+    case WXK_SPACE: PutOnSquare(m_marked, CPosEditorModel::PieceAfterTap(m_board[m_marked], m_selectedPiece)); return;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+    case WXK_BACK: PutOnSquare(m_marked, 0); return;
+    default: event.Skip(); return;
+    }
+    RefreshRect(SquareRect(m_marked), false);
+    m_marked = file * 8 + rank;
+    RefreshRect(SquareRect(m_marked), false);
 }
 
 void CPosEditor::Render(wxDC& dc, const wxSize&)
@@ -147,6 +196,16 @@ void CPosEditor::Render(wxDC& dc, const wxSize&)
     dc.SetBackground(wxBrush(GetParent() != nullptr ? GetParent()->GetBackgroundColour() : kUnderBoard));
     dc.Clear();
     if (m_buffer.IsOk()) dc.DrawBitmap(m_buffer, 0, 0, false);
+    if (m_size < 1 || !HasFocus()) return;
+    // The marked square: a frame in the selection colour with a light line
+    // inside, seen on light and dark squares alike.
+    const wxRect square = SquareRect(m_marked);
+    const int width = std::max(2, m_size / 12);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), width));
+    dc.DrawRectangle(wxRect(square).Deflate(width / 2));
+    dc.SetPen(wxPen(*wxWHITE, 1));
+    dc.DrawRectangle(wxRect(square).Deflate(width));
 }
 
 } // namespace talvorn

@@ -5,7 +5,10 @@
 // the set's smallest or largest size its pictures are drawn to the squares). A
 // tap puts the selected piece on the square, takes it off when it is already
 // there, or empties the square with the eraser (piece 0); only that square is
-// drawn again. After every change the callback gets the board.
+// drawn again. The keys reach every square: while the board has the focus a
+// marked square shows where they act, the arrows move it, Space does there
+// what a tap does and Delete or Backspace empties it. After every change the
+// callback gets the board.
 
 #include "views/board/ui/BmpManager.h"
 
@@ -34,8 +37,10 @@ public:
 
     // Draws the whole board anew, repaints and calls the callback.
     void UpdatePosition();
-    // A tap at the point of the client area.
+    // A tap at the point of the client area; the square becomes the marked one.
     void Tap(int x, int y);
+    // The square the keys act on (file * 8 + rank, a1 = 0).
+    int GetMarkedSquare() const { return m_marked; }
     int GetSquareSize() const { return m_size; }
     // (Re)makes pictures and buffer when the square size changed.
     void LayoutBoard();
@@ -43,6 +48,10 @@ public:
     const wxBitmap& BackBuffer() const { return m_buffer; }
 
 private:
+    void OnKeyDown(wxKeyEvent& event);
+    // Puts the piece (0: none) on the square and draws the square again.
+    void PutOnSquare(int square, uint8_t piece);
+    wxRect SquareRect(int square) const;
     void ReleasePictures();
     void DrawAll();
     void DrawSquare(int square);
@@ -57,6 +66,7 @@ private:
     // The manager the pictures came from.
     CBmpManager* m_pictureManager = nullptr;
     int m_size = 0;
+    int m_marked = 0;
 };
 
 } // namespace talvorn

@@ -29,6 +29,13 @@ ContextMenuObserver& Observer()
 
 } // namespace
 
+bool IsContextMenuKey(const wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    return ((key == WXK_MENU || key == WXK_WINDOWS_MENU) && event.GetModifiers() == wxMOD_NONE) ||
+        (key == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT);
+}
+
 void SetContextMenuObserver(ContextMenuObserver observer) { Observer() = std::move(observer); }
 
 namespace {

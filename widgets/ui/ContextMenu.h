@@ -5,6 +5,7 @@
 #include "platform/Resource.h"
 #include "platform/ResourceReaders.h"
 
+#include <wx/event.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -22,6 +23,9 @@ std::vector<CMenuItemData> LoadContextMenuItems(uint32_t menuId,
                                                 const CResourceChain& chain = CResourceChain::Program());
 // Shows the popup made of the items, as above.
 void ShowContextMenu(wxWindow& owner, CCmdTarget& target, const std::vector<CMenuItemData>& items, int x, int y);
+
+// Shift+F10 or the menu key: the keys that open a context menu.
+bool IsContextMenuKey(const wxKeyEvent& event);
 
 // While set, a menu to be shown goes to the observer instead of the screen
 // (tests see which menu a click opens, without a popup's own event loop): its

@@ -1,9 +1,15 @@
 #include "widgets/ui/HeaderDialog.h"
 
+#include "widgets/ui/ContextMenu.h"
+#include "widgets/ui/ImageToolBar.h"
+
 #include "widgets/ui/HelpTopicEvent.h"
 #include "widgets/ui/LayoutHelpers.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
+
+#include <wx/textentry.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 
@@ -172,7 +178,27 @@ void CHeaderDialog::OnCharHook(wxKeyEvent& event)
         ExecuteCommand(ID_CLOSE);
         return;
     }
+    if (IsContextMenuKey(event) && ShowKeyboardMenu()) return;
     event.Skip();
+}
+
+bool CHeaderDialog::ShowKeyboardMenu()
+{
+    // Text fields keep the toolkit's own menu.
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus == nullptr || wxGetTopLevelParent(focus) != this || dynamic_cast<wxTextEntry*>(focus) != nullptr)
+        return false;
+    // The focused control's own menu (a list's row menu) ...
+    wxContextMenuEvent own(wxEVT_CONTEXT_MENU, focus->GetId(), wxDefaultPosition);
+    own.SetEventObject(focus);
+    if (focus->GetEventHandler()->ProcessEvent(own)) return true;
+    // ... else the toolbar's commands, which the keys cannot reach on the bar.
+    const std::vector<CMenuItemData> items =
+        GetToolBar() != nullptr ? GetToolBar()->CommandMenuItems() : std::vector<CMenuItemData>();
+    if (items.empty()) return false;
+    const wxPoint at = focus->GetScreenPosition();
+    ShowContextMenu(*this, *this, items, at.x, at.y);
+    return true;
 }
 
 int CHeaderDialog::OkRowHeight() const

@@ -5,7 +5,9 @@
 // binds for their ids or their plain wx class. The dialog is a command
 // target: its toolbar's commands go through its handlers, command 2 and Esc
 // cancel it, and after each command and whenever the program falls idle the
-// toolbar's states are refreshed. A help event opens the dialog's help topic.
+// toolbar's states are refreshed; Shift+F10 or the menu key opens the
+// focused control's menu, else the toolbar's commands as a menu (the keys do
+// not reach the bar). A help event opens the dialog's help topic.
 // The title-bar OK of the device is an OK button at the bottom right, which a
 // dialog may hide. The template's controls lie in an area between the
 // toolbar and the OK row (ControlArea()) that scrolls them where the screen
@@ -94,6 +96,9 @@ private:
     void OnToolCommand(wxCommandEvent& event);
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // Shift+F10 or the menu key: the focused control's menu, else the
+    // toolbar's commands; false when there is neither.
+    bool ShowKeyboardMenu();
     void PlaceOkButton() const;
 
     CHeaderWindowParts m_parts{*this};

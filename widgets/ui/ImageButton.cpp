@@ -28,6 +28,12 @@ CImageButton::CImageButton(wxWindow* parent, wxWindowID id, const wxPoint& posit
         Refresh();
         event.Skip();
     });
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_SPACE && event.GetModifiers() == wxMOD_NONE)
+            SendClick();
+        else
+            event.Skip();
+    });
 }
 
 void CImageButton::SetCheck(int check)
@@ -71,6 +77,8 @@ void CImageButton::Render(wxDC& dc, const wxSize&)
         dc.SetPen(*wxBLACK_PEN);
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.DrawRectangle(0, 0, rect.Width(), rect.Height());
+        if (HasFocus())
+            wxRendererNative::Get().DrawFocusRect(this, dc, wxRect(2, 2, rect.Width() - 4, rect.Height() - 4));
         break;
     case ImageButtonFrame::Focus:
         wxRendererNative::Get().DrawFocusRect(this, dc, wxRect(0, 0, rect.Width(), rect.Height()));
@@ -102,11 +110,14 @@ void CImageButton::OnLeftUp(wxMouseEvent& event)
     if (!m_pushed) return;
     m_pushed = false;
     Refresh();
-    if (GetClientRect().Contains(event.GetPosition())) {
-        wxCommandEvent click(wxEVT_BUTTON, GetId());
-        click.SetEventObject(this);
-        ProcessWindowEvent(click);
-    }
+    if (GetClientRect().Contains(event.GetPosition())) SendClick();
+}
+
+void CImageButton::SendClick()
+{
+    wxCommandEvent click(wxEVT_BUTTON, GetId());
+    click.SetEventObject(this);
+    ProcessWindowEvent(click);
 }
 
 CResourceImageButton::CResourceImageButton(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)

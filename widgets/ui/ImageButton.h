@@ -6,7 +6,9 @@
 // pushed or focused. Its checked state follows SetCheck (BM_SETCHECK),
 // CheckButton (the toolbar check-button message 0x402) and the command
 // updates of its id. CResourceImageButton owns its picture, loaded from a
-// plain bitmap resource. A click sends a button event with the button's id.
+// plain bitmap resource. A click, or Space while the button has the focus,
+// sends a button event with the button's id; a checked button with the focus
+// shows the focus mark inside its checked frame.
 
 #include "widgets/ImageButtonState.h"
 #include "platform/Resource.h"
@@ -48,6 +50,7 @@ protected:
 private:
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    void SendClick();
 
     CImageButtonState m_state;
     bool m_pushed = false;

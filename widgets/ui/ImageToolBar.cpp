@@ -1,5 +1,6 @@
 #include "widgets/ui/ImageToolBar.h"
 
+#include "core/util/StringTable.h"
 #include "platform/ResourceReaders.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
@@ -155,6 +156,35 @@ bool CImageToolBar::RebuildImages()
     BuildImages();
     ApplyImages();
     return true;
+}
+
+std::vector<CMenuItemData> CImageToolBar::CommandMenuItems() const
+{
+    std::vector<CMenuItemData> items;
+    CMenuItemData separator;
+    separator.m_flags = MF_SEPARATOR;
+    for (size_t i = 0; i < GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = GetToolByPos(static_cast<int>(i));
+        if (tool == nullptr || tool->IsControl()) continue;
+        if (tool->IsSeparator()) {
+            if (!items.empty() && !items.back().IsSeparator()) items.push_back(separator);
+            continue;
+        }
+        const unsigned command = CommandFromWxId(tool->GetId());
+        // The tooltip, else the command's string ("prompt\ntip"): its tip.
+        std::wstring text = tool->GetShortHelp().ToStdWstring();
+        if (text.empty()) {
+            text = LoadResourceString(command);
+            if (const size_t tip = text.rfind(L'\n'); tip != std::wstring::npos) text.erase(0, tip + 1);
+        }
+        if (text.empty()) continue;
+        CMenuItemData item;
+        item.m_text = std::move(text);
+        item.m_id = command;
+        items.push_back(std::move(item));
+    }
+    if (!items.empty() && items.back().IsSeparator()) items.pop_back();
+    return items;
 }
 
 bool CImageToolBar::OnLeftClick(int toolId, bool toggleDown)

@@ -4,9 +4,12 @@
 // names the commands; the picture resource with the toolbar's id is a strip
 // of button images (composed over the button face); the disabled images come
 // from a picture resource or, failing that, from a plain bitmap in which
-// silver is transparent.
+// silver is transparent. The toolkit's bar takes no focus; its buttons'
+// commands reach the keys as a menu (CommandMenuItems), which the owner
+// opens on Shift+F10 or the menu key.
 
 #include "platform/Resource.h"
+#include "platform/ResourceReaders.h"
 #include "platform/ui/ColorRef.h"
 
 #include <wx/bitmap.h>
@@ -44,6 +47,9 @@ public:
     wxSize ImageSize() const { return m_imageSize; }
     const std::vector<wxBitmap>& NormalImages() const { return m_normal; }
     const std::vector<wxBitmap>& DisabledImages() const { return m_disabled; }
+    // The buttons' commands as menu items named by their tooltips (else the
+    // command's tip text), with the bar's separators; empty without buttons.
+    std::vector<CMenuItemData> CommandMenuItems() const;
     // Rebuilds the pictures for a new button-face colour; true when it did.
     bool RebuildImages();
 

@@ -15,6 +15,39 @@ CScrolledArea::CScrolledArea(wxWindow* parent)
     // Bars that stay in sight tell that there is more than the screen shows.
     KeepScrollBarsStill(*this);
     SetScrollRate(0, 0);
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+        event.Skip();
+        if (const wxWindow* focused = event.GetWindow(); focused != nullptr && focused != m_content)
+            ScrollIntoView(*focused);
+    });
+}
+
+void CScrolledArea::ScrollIntoView(const wxWindow& window)
+{
+    // The panel's own child that holds the window (a combo's text field is
+    // a window of the combo's).
+    const wxWindow* control = &window;
+    while (control->GetParent() != nullptr && control->GetParent() != m_content) {
+        if (control->IsTopLevel()) return;
+        control = control->GetParent();
+    }
+    if (control->GetParent() != m_content) return;
+    int stepX = 0, stepY = 0;
+    GetScrollPixelsPerUnit(&stepX, &stepY);
+    const wxRect rect = control->GetRect();
+    const wxPoint start = GetViewStart();
+    const wxSize visible = GetClientSize();
+    // One axis: the unit to scroll to, or the current one where the control
+    // is in view, is larger than the view or the axis does not scroll.
+    const auto unitFor = [](int from, int length, int step, int shownFrom, int shown, int current) {
+        if (step <= 0 || length > shown) return current;
+        if (from < shownFrom) return from / step;
+        if (from + length > shownFrom + shown) return (from + length - shown + step - 1) / step;
+        return current;
+    };
+    const int x = unitFor(rect.x, rect.width, stepX, start.x * stepX, visible.x, start.x);
+    const int y = unitFor(rect.y, rect.height, stepY, start.y * stepY, visible.y, start.y);
+    if (x != start.x || y != start.y) Scroll(x, y);
 }
 
 wxSize CScrolledArea::NeededSize() const

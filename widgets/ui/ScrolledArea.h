@@ -6,7 +6,8 @@
 // instead of being cut off or squeezed over its neighbours. The controls are
 // placed on the panel, which is never scrolled itself: their positions do not
 // change as the user scrolls. The panel is as large as the room, or as the
-// lowest and rightmost control and a margin where they reach further.
+// lowest and rightmost control and a margin where they reach further. A
+// control that takes the focus (Tab) is scrolled into view.
 
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -29,6 +30,9 @@ public:
     void Arrange(const wxRect& rect, const std::function<void()>& layOut);
     // How far the panel's shown controls reach.
     wxSize NeededSize() const;
+    // Scrolls as little as brings the panel's control (or the control of the
+    // panel that holds this window) whole into view, where it fits.
+    void ScrollIntoView(const wxWindow& window);
 
 private:
     void GiveShownControlsTheirPlaces();

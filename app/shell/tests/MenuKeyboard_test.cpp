@@ -232,9 +232,16 @@ TEST_F(MenuKeyboardTest, OnANarrowScreenTheMenuKeyOpensTheOneMenu)
         return wxID_CANCEL;
     });
     // The menu key opens "Menu" on "File"; Down goes to "Edit", Right into
-    // it, on its first item "Game Data...".
+    // it, on its first item "Game Data...". Right comes after the toolkit
+    // popped "Edit" up by itself (as it does when a person pauses), with
+    // nothing selected in it.
     Press(WXK_MENU, Opened("Menu", "File"));
     Press(WXK_DOWN, Opened("Menu", "Edit"));
+    const wxMenu* edit = nullptr;
+    for (const wxMenuItem* item : m_frame->GetMenuBar()->GetMenu(0)->GetMenuItems())
+        if (item->IsSubMenu() && item->GetItemLabelText() == "Edit") edit = item->GetSubMenu();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(Until([&] { return IsMenuMapped(*edit); })) << "the toolkit pops the submenu up";
     Press(WXK_RIGHT, Opened("Edit", "Game Data..."));
     Press(WXK_RETURN, [&] { return dialogs.Pending() == 0; });
     EXPECT_TRUE(gameData);

@@ -42,6 +42,7 @@
 #include "widgets/ui/ListCtrlEx.h"
 #include "widgets/ui/MessageBox.h"
 #include "app/UnwrittenFiles.h"
+#include "app/shell/tests/MenuDialogs.h"
 
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
@@ -267,25 +268,10 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if ((dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr &&
-             dynamic_cast<CMessageBoxDialog*>(dialog) == nullptr) ||
-            dynamic_cast<wxFileDialogBase*>(dialog) != nullptr || dynamic_cast<wxColourDialog*>(dialog) != nullptr ||
-            dynamic_cast<wxDirDialogBase*>(dialog) != nullptr)
-            return wxID_CANCEL;
+        if (talvorn::testing::IsToolkitDialog(*dialog)) return wxID_CANCEL;
         m_checked.push_back(dialog->GetTitle().ToStdString());
         CStderrCapture capture;
-        dialog->Show();
-        // Until the toolkit has placed and sized it on the screen.
-        talvorn::testing::PumpUntil([] { return false; }, std::chrono::milliseconds(300));
-        if (auto* sheet = dynamic_cast<CPropertySheetEx*>(dialog)) {
-            for (int page = 0; page < static_cast<int>(sheet->GetBookCtrl()->GetPageCount()); ++page) {
-                sheet->SetActivePage(page);
-                talvorn::testing::PumpPending();
-                CheckDialog(*dialog, m_faults);
-            }
-        } else {
-            CheckDialog(*dialog, m_faults);
-        }
+        talvorn::testing::CheckEachPage(*dialog, [&](const std::string&) { CheckDialog(*dialog, m_faults); });
         dialog->Hide();
         talvorn::testing::PumpPending();
         for (const std::string& line : ToolkitWarnings(capture.End()))
@@ -294,34 +280,6 @@ protected:
     }
     void Exit(wxDialog*) override { }
 };
-
-// Commands whose work is not a dialog of the program: leaving, the network,
-// the help viewer, and copying to the clipboard, which the display shares
-// with the other suites running beside this one (a copy that another
-// program takes over stays with the toolkit and shows as a leak).
-bool IsSkippedCommand(unsigned command)
-{
-    switch (command) {
-    case ID_EDIT_COPY:
-    case ID_COPY_POSITION:
-    case ID_APP_EXIT:
-    case ID_UPDATE_PROGRAM:
-    case ID_ONLINE_DATABASE:
-    case ID_ONLINE_BOOK:
-    case ID_HELP_CONTENTS: return true;
-    default: return false;
-    }
-}
-
-void CollectCommands(wxMenu& menu, std::vector<int>& ids)
-{
-    for (wxMenuItem* item : menu.GetMenuItems()) {
-        if (item->IsSubMenu())
-            CollectCommands(*item->GetSubMenu(), ids);
-        else if (!item->IsSeparator())
-            ids.push_back(item->GetId());
-    }
-}
 
 class ScreenFitTest : public ::testing::Test {
 protected:
@@ -479,14 +437,9 @@ TEST_F(ScreenFitTest, TheCurrentDatabasesNameFitsTheFileMenu)
 TEST_F(ScreenFitTest, EveryDialogOfTheMenusFitsTheScreen)
 {
     m_frame->SetLayout(6);
-    std::vector<int> ids;
-    wxMenuBar* bar = m_frame->GetMenuBar();
-    ASSERT_NE(bar, nullptr);
-    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-        CollectCommands(*bar->GetMenu(i), ids);
+    ASSERT_NE(m_frame->GetMenuBar(), nullptr);
     CFitHook hook;
-    for (const int id : ids) {
-        if (IsSkippedCommand(CommandFromWxId(id))) continue;
+    for (const int id : talvorn::testing::DialogMenuCommands(*m_frame)) {
         talvorn::testing::SendMenuCommand(*m_frame, id);
         talvorn::testing::PumpPending();
         // Windows the command left open (the text viewer) are checked and closed.

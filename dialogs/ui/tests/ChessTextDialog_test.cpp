@@ -241,6 +241,63 @@ TEST_F(ChessTextDialogTest, ZoomAndBackToTheScrollPosition)
     EXPECT_EQ(m_settings.GetString(kTextLastDocKey), PathToFileUrl(m_folder.Wide() + L"/first.krhtm"));
 }
 
+// As in a browser: Tab and Shift+Tab mark the links in reading order (a
+// link of several words is one), the marked one scrolled into view, starting
+// at the first link in view; past the last the mark goes and the focus moves
+// on; Return follows the marked link.
+TEST_F(ChessTextDialogTest, TabMarksTheLinksAndReturnFollowsTheMarkedOne)
+{
+    std::ofstream(m_folder.Path() / "links.krhtm")
+        << "<html><body><p><a href=\"second.krhtm\">one</a> text <a href=\"#far\">two words</a></p>" << m_tail
+        << "<p><a name=\"far\">x</a> <a href=\"second.krhtm#end\">far away</a></p></body></html>";
+    CChessTextDialog& dialog = Open((m_folder.Path() / "links.krhtm").wstring());
+    CHtmlCtrl* view = dialog.GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->LinkTargets(), (std::vector<std::wstring>{L"second.krhtm", L"#far", L"second.krhtm#end"}));
+    view->SetFocus();
+    const auto press = [&](int key, bool shift = false) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.m_shiftDown = shift;
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+        PumpPending();
+    };
+    struct Step {
+        int key;
+        bool shift;
+        int marked;
+    };
+    const Step steps[] = {{WXK_TAB, false, 0},  {WXK_TAB, false, 1}, {WXK_TAB, false, 2},
+                          {WXK_TAB, false, -1}, {WXK_TAB, true, 2},  {WXK_TAB, true, 1},
+                          {WXK_TAB, true, 0},   {WXK_TAB, true, -1}, {WXK_TAB, false, 0}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        press(steps[i].key, steps[i].shift);
+        EXPECT_EQ(view->GetMarkedLink(), steps[i].marked) << "step " << i;
+        if (steps[i].marked == 2) {
+            EXPECT_GT(view->GetScrollPosition(), 0) << "the far link is scrolled into view";
+        }
+        if (steps[i].marked == 0) {
+            EXPECT_EQ(view->GetScrollPosition(), 0) << "the first link is scrolled into view";
+        }
+    }
+    // Without a mark Tab starts at the first link in view.
+    view->MarkLink(-1);
+    view->SetScrollPosition(view->GetInternalRepresentation()->GetHeight());
+    press(WXK_TAB);
+    EXPECT_EQ(view->GetMarkedLink(), 2);
+    press(WXK_TAB, true);
+    press(WXK_TAB, true);
+    EXPECT_EQ(view->GetMarkedLink(), 0);
+    talvorn::testing::SaveScreenshot(dialog, "chess_text_marked_link");
+    press(WXK_RETURN);
+    EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/second.krhtm"));
+    EXPECT_EQ(view->GetMarkedLink(), -1) << "a new page starts without a mark";
+    press(WXK_RETURN);
+    EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/second.krhtm"))
+        << "Return without a marked link follows nothing";
+}
+
 } // namespace
 
 // Full screen covers the screen with the button pressed, and leaving it puts

@@ -150,6 +150,50 @@ TEST_F(PositionSetupTest, ATapRedrawsOnlyItsSquareAndEqualsAWholeRedraw)
     EXPECT_EQ(calls, 4);
 }
 
+// The keys reach every square: the arrows move the marked square (from the
+// last tapped one, stopping at the board's edge), Space does what a tap does
+// and Delete empties the square.
+TEST_F(PositionSetupTest, ArrowsMoveTheMarkedSquareAndSpaceOrDeletePutAndTakeThePiece)
+{
+    PositionSetup setup = CPosition(L"4k3/8/8/8/8/8/8/4K3 w - - 0 1").GetSetup();
+    auto* editor = new CPosEditor(m_frame, kPosEditorBoard, wxPoint(0, 0), wxSize(240, 240));
+    editor->m_manager = m_manager.get();
+    editor->m_board = setup.board;
+    editor->UpdatePosition();
+    const int size = editor->GetSquareSize();
+    ASSERT_GT(size, 0);
+    const auto press = [&](int key) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.SetEventObject(editor);
+        editor->GetEventHandler()->ProcessEvent(event);
+    };
+    editor->Tap(4 * size + 1, 7 * size + 1); // e1 with nothing chosen: the king goes
+    EXPECT_EQ(setup.board[Square("e1")], 0);
+    EXPECT_EQ(editor->GetMarkedSquare(), Square("e1"));
+    editor->m_selectedPiece = kRook;
+    struct Step {
+        int key;
+        const char* marked;
+    };
+    const Step steps[] = {{WXK_UP, "e2"},   {WXK_LEFT, "d2"}, {WXK_LEFT, "c2"},
+                          {WXK_DOWN, "c1"}, {WXK_DOWN, "c1"}, {WXK_RIGHT, "d1"}};
+    for (const Step& step : steps) {
+        press(step.key);
+        EXPECT_EQ(editor->GetMarkedSquare(), Square(step.marked)) << step.marked;
+    }
+    press(WXK_SPACE);
+    EXPECT_EQ(setup.board[Square("d1")], kRook);
+    press(WXK_SPACE);
+    EXPECT_EQ(setup.board[Square("d1")], 0) << "Space on the chosen piece takes it off, as a tap does";
+    press(WXK_UP);
+    press(WXK_SPACE);
+    EXPECT_EQ(setup.board[Square("d2")], kRook);
+    editor->m_selectedPiece = kQueen;
+    press(WXK_DELETE);
+    EXPECT_EQ(setup.board[Square("d2")], 0);
+}
+
 TEST_F(PositionSetupTest, PieceButtonsShowTheirCellKeyedWithTheCheckFrame)
 {
     auto* white = new CPieceButton(m_frame, 1042, m_manager.get(), wxPoint(0, 0), wxSize(40, 40));

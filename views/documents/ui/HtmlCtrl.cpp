@@ -101,6 +101,7 @@ CHtmlCtrl::CHtmlCtrl(int zoomLevel) : m_zoomLevel(std::clamp(zoomLevel, 0, 4))
         event.Skip();
         m_keptAnchor.Clear();
     });
+    Bind(wxEVT_KEY_DOWN, &CHtmlCtrl::OnKeyDown, this);
     for (const wxEventTypeTag<wxScrollWinEvent>& type :
          {wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
           wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM})
@@ -174,6 +175,128 @@ void CHtmlCtrl::SetScrollPosition(int position)
     int x = 0, y = 0;
     GetViewStart(&x, &y);
     Scroll(x, position);
+}
+
+std::vector<CHtmlCtrl::CLinkCells> CHtmlCtrl::FindLinks() const
+{
+    std::vector<CLinkCells> links;
+    const wxHtmlContainerCell* root = GetInternalRepresentation();
+    if (root == nullptr || root->GetFirstTerminal() == nullptr) return links;
+    // The words of one link are cells of their own: a run of cells with the
+    // same target is one link. Cells that take no room (font and colour
+    // changes) neither start nor end a run.
+    bool inLink = false;
+    for (wxHtmlTerminalCellsInterator cell(root->GetFirstTerminal(), root->GetLastTerminal()); cell; ++cell) {
+        if (cell->GetWidth() <= 0) continue;
+        const wxHtmlLinkInfo* link = cell->GetLink();
+        if (link == nullptr) {
+            inLink = false;
+        } else if (inLink && links.back().first->GetLink()->GetHref() == link->GetHref()) {
+            links.back().last = *cell;
+        } else {
+            links.push_back({*cell, *cell});
+            inLink = true;
+        }
+    }
+    return links;
+}
+
+std::vector<std::wstring> CHtmlCtrl::LinkTargets() const
+{
+    std::vector<std::wstring> targets;
+    for (const CLinkCells& link : FindLinks())
+        targets.push_back(link.first->GetLink()->GetHref().ToStdWstring());
+    return targets;
+}
+
+int CHtmlCtrl::GetMarkedLink() const
+{
+    // A click, a new page or a new zoom drops the selection that marks the link.
+    return m_selection != nullptr ? m_markedLink : -1;
+}
+
+void CHtmlCtrl::MarkLink(int index)
+{
+    const std::vector<CLinkCells> links = FindLinks();
+    delete m_selection;
+    m_selection = nullptr;
+    m_markedLink = -1;
+    if (index >= 0 && static_cast<size_t>(index) < links.size()) {
+        const CLinkCells& link = links[static_cast<size_t>(index)];
+        m_markedLink = index;
+        m_selection = new wxHtmlSelection();
+        m_selection->Set(link.first, link.last);
+        ScrollIntoView(*link.first, *link.last);
+    }
+    Refresh();
+}
+
+void CHtmlCtrl::ScrollIntoView(const wxHtmlCell& first, const wxHtmlCell& last)
+{
+    int unitX = 0, unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (unitY <= 0) return;
+    m_keptAnchor.Clear();
+    const int top = first.GetAbsPos().y;
+    const int bottom = last.GetAbsPos().y + last.GetHeight();
+    const int viewTop = GetScrollPosition() * unitY;
+    const int height = GetClientSize().y;
+    if (top < viewTop)
+        Scroll(-1, top / unitY);
+    else if (bottom > viewTop + height)
+        Scroll(-1, std::min(top, bottom - height + unitY - 1) / unitY);
+}
+
+void CHtmlCtrl::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const int modifiers = event.GetModifiers();
+    if (key == WXK_TAB && (modifiers == wxMOD_NONE || modifiers == wxMOD_SHIFT)) {
+        const bool backward = modifiers == wxMOD_SHIFT;
+        const std::vector<CLinkCells> links = FindLinks();
+        const int count = static_cast<int>(links.size());
+        const int marked = GetMarkedLink();
+        int next = marked + (backward ? -1 : 1);
+        if (marked < 0) {
+            // Without a mark the walk starts where the reader is (a topic the
+            // help opened at): the first link in view or after it, or going
+            // back the last one in view or before it.
+            int unitX = 0, unitY = 0;
+            GetScrollPixelsPerUnit(&unitX, &unitY);
+            const int viewTop = GetScrollPosition() * std::max(unitY, 0);
+            const int viewBottom = viewTop + GetClientSize().y;
+            next = backward ? count - 1 : 0;
+            if (backward) {
+                while (next > 0 && links[static_cast<size_t>(next)].first->GetAbsPos().y >= viewBottom)
+                    --next;
+            } else {
+                while (next < count - 1 &&
+                       links[static_cast<size_t>(next)].last->GetAbsPos().y +
+                               links[static_cast<size_t>(next)].last->GetHeight() <=
+                           viewTop)
+                    ++next;
+            }
+        }
+        if (next >= 0 && next < count) {
+            MarkLink(next);
+            return;
+        }
+        // Past the first or the last link the focus goes on, the mark with it.
+        MarkLink(-1);
+        wxWindow::Navigate(backward ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+        return;
+    }
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && modifiers == wxMOD_NONE) {
+        const std::vector<CLinkCells> links = FindLinks();
+        const int marked = GetMarkedLink();
+        if (marked >= 0 && marked < static_cast<int>(links.size())) {
+            const wxHtmlLinkInfo link = *links[static_cast<size_t>(marked)].first->GetLink();
+            MarkLink(-1);
+            OnLinkClicked(link);
+            return;
+        }
+    }
+    event.Skip();
 }
 
 void CHtmlCtrl::OnLinkClicked(const wxHtmlLinkInfo& link) { TapLink(link.GetHref().ToStdWstring()); }

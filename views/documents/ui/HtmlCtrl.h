@@ -4,7 +4,10 @@
 // step per level), draws spans of class "Fig" in the figurine font and
 // "fen:" images as diagrams. Only "file:" URLs and the program's schemes
 // load; nothing is fetched from a server. A tapped link is offered to the
-// owner first.
+// owner first. As in a browser the keys reach the links: Tab and Shift+Tab
+// mark the next or previous link (shown selected, scrolled into view; past
+// the last one the focus moves on to the next control), Return follows the
+// marked link.
 
 #include "platform/CmdTarget.h"
 #include "platform/CommandTable.h"
@@ -13,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace talvorn {
 
@@ -35,6 +39,12 @@ public:
     // What a tap on a link does: offered to the owner, else loaded.
     void TapLink(const std::wstring& href);
 
+    // The links of the page in reading order and the one the keys marked
+    // (-1: none); MarkLink marks one (-1 clears the mark).
+    std::vector<std::wstring> LinkTargets() const;
+    int GetMarkedLink() const;
+    void MarkLink(int index);
+
     // The vertical scroll position, in scroll units.
     int GetScrollPosition() const;
     void SetScrollPosition(int position);
@@ -56,6 +66,14 @@ protected:
     wxHtmlOpeningStatus OnOpeningURL(wxHtmlURLType type, const wxString& url, wxString* redirect) const override;
 
 private:
+    // The word and picture cells of one link, first to last.
+    struct CLinkCells {
+        const wxHtmlCell* first;
+        const wxHtmlCell* last;
+    };
+    std::vector<CLinkCells> FindLinks() const;
+    void OnKeyDown(wxKeyEvent& event);
+    void ScrollIntoView(const wxHtmlCell& first, const wxHtmlCell& last);
     void Load(const wxString& location);
     void ApplyZoom();
 
@@ -65,6 +83,7 @@ private:
     // its size (the text's height changes with the width); the reader's own
     // scrolling lets it go.
     wxString m_keptAnchor;
+    int m_markedLink = -1;
 };
 
 // The font cell a "Fig" span starts (found in the cell tree by tests).

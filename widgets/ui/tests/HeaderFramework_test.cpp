@@ -1,7 +1,9 @@
+#include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/DialogHeader.h"
 #include "widgets/ui/HeaderDialog.h"
 #include "widgets/ui/HelpTopicEvent.h"
 #include "widgets/ui/PropertySheetEx.h"
+#include "widgets/ui/ScrolledArea.h"
 #include "widgets/ui/SheetPropertyPage.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
@@ -114,6 +116,91 @@ TEST(HeaderDialog, ASecondToolbarReplacesTheFirstAlongTheTopEdge)
     ASSERT_NE(dialog.ScrolledArea(), nullptr);
     EXPECT_EQ(dialog.ScrolledArea()->GetPosition().y, second.GetSize().y);
     EXPECT_EQ(dialog.GetHeader()->GetScreenPosition().y, headerTop + second.GetSize().y);
+}
+
+// The keys reach a toolbar's commands as a menu named by the tooltips (a
+// button without a tooltip or a command text is left out); Shift+F10 opens it
+// where the focused control has no menu of its own and is no text field.
+TEST(HeaderDialog, ShiftF10OpensTheToolbarsCommandsAsAMenu)
+{
+    TALVORN_REQUIRE_GUI();
+    CHeaderDialog dialog(nullptr, 1500, nullptr, Chain());
+    ASSERT_TRUE(dialog.CreateControls());
+    CImageToolBar& toolbar = dialog.CreateToolBar(1521, 1521);
+    const std::vector<CMenuItemData> items = toolbar.CommandMenuItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].m_text, L"Back one move");
+    EXPECT_EQ(items[0].m_id, static_cast<unsigned>(ID_BACK));
+
+    std::vector<std::vector<CMenuItemData>> shown;
+    SetContextMenuObserver([&](wxWindow&, const std::vector<CMenuItemData>& menu) { shown.push_back(menu); });
+    auto* button = new wxWindow(&dialog.ControlArea(), wxID_ANY, wxPoint(80, 20), wxSize(20, 20));
+    dialog.Show();
+    struct Case {
+        wxWindow* focus;
+        int key;
+        int modifiers;
+        size_t menus;
+    };
+    const Case cases[] = {{button, WXK_F10, wxMOD_SHIFT, 1},
+                          {button, WXK_MENU, wxMOD_NONE, 2},
+                          {button, WXK_F10, wxMOD_NONE, 2},
+                          {dialog.FindWindow(1501), WXK_F10, wxMOD_SHIFT, 2}};
+    for (const Case& test : cases) {
+        test.focus->SetFocus();
+        PumpPending();
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = test.key;
+        key.m_shiftDown = test.modifiers == wxMOD_SHIFT;
+        key.SetEventObject(test.focus);
+        dialog.GetEventHandler()->ProcessEvent(key);
+        EXPECT_EQ(shown.size(), test.menus) << "key " << test.key;
+    }
+    SetContextMenuObserver({});
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].size(), 1u);
+}
+
+// A control that takes the focus is scrolled into view, as little as
+// needed; one in view leaves the scroll position as it is.
+TEST(ScrolledArea, TheFocusedControlIsScrolledIntoView)
+{
+    TALVORN_REQUIRE_GUI();
+    wxFrame frame(nullptr, wxID_ANY, "scrolled", wxPoint(0, 0), wxSize(200, 150));
+    auto* area = new CScrolledArea(&frame);
+    auto* top = new wxTextCtrl(&area->Content(), wxID_ANY, "top");
+    auto* middle = new wxTextCtrl(&area->Content(), wxID_ANY, "middle");
+    auto* bottom = new wxTextCtrl(&area->Content(), wxID_ANY, "bottom");
+    frame.Show();
+    area->Arrange(wxRect(0, 0, 200, 100), [&] {
+        top->SetSize(4, 4, 120, 24);
+        middle->SetSize(4, 60, 120, 24);
+        bottom->SetSize(4, 400, 120, 24);
+    });
+    PumpPending();
+    const auto inView = [&](const wxWindow& control) {
+        int stepX = 0, stepY = 0;
+        area->GetScrollPixelsPerUnit(&stepX, &stepY);
+        const int from = area->GetViewStart().y * stepY;
+        return control.GetRect().y >= from && control.GetRect().GetBottom() < from + area->GetClientSize().y;
+    };
+    // What the toolkit sends up from a control that got the focus (a display
+    // without a window manager may give the frame no focus to pass on).
+    const auto focus = [&](wxWindow& control) {
+        wxChildFocusEvent event(&control);
+        control.GetEventHandler()->ProcessEvent(event);
+        PumpPending();
+    };
+    ASSERT_EQ(area->GetViewStart().y, 0);
+    focus(*bottom);
+    EXPECT_TRUE(inView(*bottom)) << "scrolled to " << area->GetViewStart().y;
+    const int scrolled = area->GetViewStart().y;
+    EXPECT_GT(scrolled, 0);
+    focus(*top);
+    EXPECT_TRUE(inView(*top));
+    EXPECT_EQ(area->GetViewStart().y, 0);
+    focus(*middle);
+    EXPECT_EQ(area->GetViewStart().y, 0) << "a control in view scrolls nothing";
 }
 
 TEST(HeaderDialog, InitialisingLeavesTheMainWindowDisabled)

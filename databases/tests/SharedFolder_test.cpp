@@ -1,0 +1,461 @@
+// A database in a folder two users share (a group folder, set-group-id):
+// nothing a writer makes beside it follows a link another user planted,
+// whatever the writer's umask the other user can read and finish what it
+// made, a journal that user cannot read stops the reader with its owner's
+// name, and a writer killed at any step leaves a database the other user
+// counts, exports and imports into.
+
+#include "databases/native/CompactionJournal.h"
+#include "databases/native/NativeGameDatabase.h"
+#include "databases/native/PositionIndexBuilder.h"
+#include "databases/pgn/PgnGameDatabase.h"
+
+#include "core/tests/GameTestHelpers.h"
+#include "databases/tests/NativeTestSupport.h"
+#include "platform/Exception.h"
+#include "platform/SideFile.h"
+#include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
+#include "platform/tests/OtherUserChild.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace shared_folder_test {
+
+using namespace talvorn;
+namespace fs = std::filesystem;
+using testsupport::COtherUserChild;
+using testsupport::kNobody;
+using Whites = std::vector<std::wstring>;
+
+namespace {
+
+constexpr char kPrecious[] = "precious, the victim's own";
+
+template <class Database>
+std::unique_ptr<Database> Opened(const fs::path& path)
+{
+    auto database = std::make_unique<Database>();
+    database->Open(path.wstring(), true, false);
+    return database;
+}
+
+std::unique_ptr<CGameDatabase> OpenDatabase(const fs::path& path)
+{
+    if (path.extension() == ".pgn") return Opened<CPGNGameDatabase>(path);
+    return Opened<CNativeGameDatabase>(path);
+}
+
+Whites WhitesOf(CGameDatabase& database)
+{
+    Whites whites;
+    for (int i = 0; i < database.GetGameCount(); ++i) {
+        CGame game;
+        database.ReadGame(game, i);
+        if (game.GetMainLine().GetSize() < 2) whites.push_back(L"(cut)");
+        whites.push_back(game.Header().m_white);
+    }
+    return whites;
+}
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::map<std::string, std::string> FolderBytes(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = Contents(entry.path());
+    return files;
+}
+
+// Runs body as the other user (nobody, in the folder's group) with the
+// umask given; its result, or the child's failure status.
+int AsOtherUser(mode_t umask, const std::function<int()>& body)
+{
+    COtherUserChild child(kNobody, kNobody, umask, [&](COtherUserChild&) { return body(); });
+    return child.Finish();
+}
+
+// The other user's count, export (every game read whole) and import of one
+// game: 0 when all went and the games are `expected` (or one of them) and
+// then the imported one; else what failed is printed.
+int OthersCountExportAndImport(const fs::path& path, const std::vector<Whites>& expected)
+{
+    try {
+        Whites whites = WhitesOf(*OpenDatabase(path));
+        if (std::find(expected.begin(), expected.end(), whites) == expected.end()) {
+            std::fprintf(stderr, "the other user read %zu games, not the ones expected\n", whites.size());
+            return 1;
+        }
+        OpenDatabase(path)->AppendGame(nativetest::ClubGame(L"Other"));
+        whites.push_back(L"Other");
+        if (WhitesOf(*OpenDatabase(path)) != whites) {
+            std::fprintf(stderr, "the other user's import is not there\n");
+            return 2;
+        }
+        return 0;
+    } catch (const CException& e) {
+        std::fprintf(stderr, "the other user: %s\n", WideToUtf8(e.GetMessageText()).c_str());
+        return 3;
+    }
+}
+
+class SharedFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!COtherUserChild::Possible()) GTEST_SKIP() << "only root runs writers of other users";
+        m_folder = fs::temp_directory_path() /
+            ("shared_folder_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        // The victim: a file of root's that nobody else may read.
+        m_victim = m_folder / "victim";
+        std::ofstream(m_victim) << kPrecious;
+        ::chmod(m_victim.c_str(), 0600);
+        m_umask = ::umask(022);
+    }
+    void TearDown() override
+    {
+        ::umask(m_umask);
+        fs::remove_all(m_folder);
+    }
+
+    // "<row>/club.<extension>" with three games in a folder of the group of
+    // nobody (mode 2775, or 3775 with the sticky bit), its files the
+    // group's to write.
+    fs::path MakeDatabase(const std::string& row, const char* extension, mode_t folderMode = 02775) const
+    {
+        const fs::path folder = m_folder / row;
+        fs::create_directories(folder);
+        EXPECT_EQ(::chown(folder.c_str(), 0, kNobody), 0);
+        ::chmod(folder.c_str(), folderMode);
+        const fs::path path = folder / (std::string("club.") + extension);
+        {
+            const mode_t old = ::umask(002);
+            auto database = OpenDatabase(path);
+            for (int i = 1; i <= 3; ++i)
+                database->AppendGame(nativetest::ClubGame(L"Club" + std::to_wstring(i)));
+            ::umask(old);
+        }
+        return path;
+    }
+
+    fs::path m_folder;
+    fs::path m_victim;
+    mode_t m_umask = 022;
+};
+
+const Whites kThree{L"Club1", L"Club2", L"Club3"};
+
+struct PlantedCase {
+    const char* name;
+    const char* extension;
+    const char* planted; // the name of the link, after "club."
+    std::function<void(const fs::path&)> write;
+    Whites after;
+};
+
+void Append(const fs::path& path) { OpenDatabase(path)->AppendGame(nativetest::ClubGame(L"Club4")); }
+
+void Replace(const fs::path& path)
+{
+    CGame game = nativetest::ClubGame(L"Replaced");
+    game.GoToNode(game.GetMainLine(), 2);
+    Play(game, {"g1f3", "b8c6", "f1b5", "a7a6"});
+    OpenDatabase(path)->ReplaceGame(game, 0);
+}
+
+void DeleteAndCompact(const fs::path& path)
+{
+    auto database = Opened<CNativeGameDatabase>(path);
+    database->DeleteGame(1);
+    std::vector<int> removed;
+    database->Compact(removed, nullptr);
+}
+
+void AppendAndUpdateIndex(const fs::path& path)
+{
+    WritePositionIndex(path.wstring(), 8);
+    Append(path);
+    UpdatePositionIndex(path.wstring());
+}
+
+// For every file the writers make beside a database, a symbolic link to a
+// file of root's planted under its name: the victim stays as it was, the
+// write is refused with a message naming the link or done without it.
+TEST_F(SharedFolder, ALinkPlantedBesideADatabaseIsNeverFollowed)
+{
+    const Whites four{L"Club1", L"Club2", L"Club3", L"Club4"};
+    const PlantedCase cases[] = {
+        {"the index of a PGN file", "pgn", "pgi", Append, four},
+        {"the update mark", "krh", "krh.updating", Append, four},
+        {"the replace journal", "krh", "krh.replace-journal", Replace, {L"Replaced", L"Club2", L"Club3"}},
+        {"the compaction journal", "krh", "krh.compact-journal", DeleteAndCompact, {L"Club1", L"Club3"}},
+        {"a compacted game data file", "krh", "krg.compacting", DeleteAndCompact, {L"Club1", L"Club3"}},
+        {"a compacted copy of the player file", "krh", "krp.compacting", DeleteAndCompact, {L"Club1", L"Club3"}},
+        {"a compacted cross index", "krh", "cib.compacting", DeleteAndCompact, {L"Club1", L"Club3"}},
+        {"the position index journal", "krh", "rb0.journal", AppendAndUpdateIndex, four},
+    };
+    int row = 0;
+    for (const PlantedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = MakeDatabase(std::to_string(row++), c.extension);
+        const fs::path link = path.parent_path() / (std::string("club.") + c.planted);
+        fs::remove(link);
+        fs::create_symlink(m_victim, link);
+        std::wstring message;
+        try {
+            c.write(path);
+        } catch (const CException& e) {
+            message = e.GetMessageText();
+        }
+        EXPECT_EQ(Contents(m_victim), kPrecious);
+        if (!message.empty()) {
+            // Refused: said of the link, and (the link gone) the database
+            // is as it was.
+            EXPECT_NE(message.find(link.wstring() + L" is a symbolic link"), std::wstring::npos) << WideToUtf8(message);
+            fs::remove(link);
+            EXPECT_EQ(WhitesOf(*OpenDatabase(path)), kThree);
+        } else {
+            EXPECT_EQ(WhitesOf(*OpenDatabase(path)), c.after);
+        }
+        for (const auto& entry : fs::directory_iterator(path.parent_path()))
+            EXPECT_FALSE(fs::is_symlink(entry.path()) && entry.path() != link) << entry.path();
+    }
+}
+
+// Root writes with a umask that keeps its files to itself: every file it
+// makes beside the database is the group's as the database is, and the
+// other user counts, exports and imports without a word. A compaction
+// stopped after its journal stood is finished by the other user.
+TEST_F(SharedFolder, FilesMadeUnderUmask077AreTheGroupsAsTheDatabaseIs)
+{
+    struct Case {
+        const char* name;
+        const char* extension;
+        std::function<void(const fs::path&)> write;
+        Whites after;
+    };
+    const auto stoppedCompaction = [](const fs::path& path) {
+        const ScopedRenameFailure stop(1, EIO, 1000);
+        EXPECT_THROW(DeleteAndCompact(path), CUnfinishedCompactionException);
+        EXPECT_TRUE(fs::exists(path.string() + ".compact-journal"));
+    };
+    const Case cases[] = {
+        {"an append to a PGN file, with its index", "pgn", Append, {L"Club1", L"Club2", L"Club3", L"Club4"}},
+        {"a native append with its position index",
+         "krh",
+         AppendAndUpdateIndex,
+         {L"Club1", L"Club2", L"Club3", L"Club4"}},
+        {"a replace", "krh", Replace, {L"Replaced", L"Club2", L"Club3"}},
+        {"a compaction stopped after its journal", "krh", stoppedCompaction, {L"Club1", L"Club3"}},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = MakeDatabase(std::to_string(row++), c.extension);
+        ::umask(077);
+        c.write(path);
+        ::umask(022);
+        for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+            struct stat info { };
+            ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0060, 0060u) << entry.path() << " is not the group's";
+            EXPECT_EQ(info.st_gid, kNobody) << entry.path();
+        }
+        EXPECT_EQ(AsOtherUser(077, [&] { return OthersCountExportAndImport(path, {c.after}); }), 0);
+    }
+}
+
+// A journal the other user cannot read (made by an older writer under umask
+// 077) is never taken as none: the reader is stopped with a message naming
+// it and its owner, and the family stays as it is.
+TEST_F(SharedFolder, AJournalTheReaderCannotReadStopsItWithItsOwnersName)
+{
+    struct Case {
+        const char* suffix;
+        const char* work;
+    };
+    for (const Case& c : {Case{".compact-journal", "compaction"}, Case{".replace-journal", "replace of a game"}}) {
+        SCOPED_TRACE(c.suffix);
+        const fs::path path = MakeDatabase(c.suffix + 1, "krh");
+        const fs::path journal = path.string() + c.suffix;
+        std::ofstream(journal) << "club.krg\nend\n";
+        ::chmod(journal.c_str(), 0600);
+        const auto before = FolderBytes(path.parent_path());
+        const int result = AsOtherUser(022, [&] {
+            try {
+                OpenDatabase(path);
+            } catch (const CUnreadableSideFileException& e) {
+                const std::wstring expected = journal.wstring() +
+                    L" belongs to the user root and cannot be read: the " + Utf8ToWide(c.work) +
+                    L" root began is finished when root or an administrator opens the database";
+                return e.GetMessageText() == expected ? 0 : 1;
+            } catch (const CException& e) {
+                std::fprintf(stderr, "the other user: %s\n", WideToUtf8(e.GetMessageText()).c_str());
+                return 2;
+            }
+            return 3;
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(FolderBytes(path.parent_path()), before);
+    }
+}
+
+// A user who may only read a native database opens it read-only and makes
+// nothing beside it.
+TEST_F(SharedFolder, AUserWhoMayOnlyReadMakesNothing)
+{
+    const fs::path path = MakeDatabase("0", "krh");
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        ::chmod(entry.path().c_str(), 0644);
+    const auto before = FolderBytes(path.parent_path());
+    EXPECT_EQ(AsOtherUser(077,
+                          [&] {
+                              auto database = Opened<CNativeGameDatabase>(path);
+                              return database->IsReadOnly() && WhitesOf(*database) == kThree ? 0 : 1;
+                          }),
+              0);
+    EXPECT_EQ(FolderBytes(path.parent_path()), before);
+}
+
+// After a writer of root's was killed: the other user counts, exports and
+// imports. In a sticky folder the other user may not remove or rename what
+// root left there: refused with a message, root's next open finishes it,
+// and no game is lost either way.
+void ExpectOtherUserCarriesOn(const fs::path& path, const Whites& after, mode_t folderMode)
+{
+    const int result = AsOtherUser(077, [&] { return OthersCountExportAndImport(path, {kThree, after}); });
+    if (result == 0 || (folderMode & 01000) == 0) {
+        EXPECT_EQ(result, 0);
+        return;
+    }
+    EXPECT_EQ(result, 3); // refused with its reason, nothing read wrong
+    const Whites whites = WhitesOf(*OpenDatabase(path));
+    EXPECT_TRUE(whites == kThree || whites == after) << whites.size() << " games";
+}
+
+// An index another user left unreadable (an older writer under umask 077)
+// is rebuilt in memory, and the user is told; the games are all there and
+// the user's import is kept.
+TEST_F(SharedFolder, AnIndexThatCannotBeReadIsToldAndTheFileStaysWritable)
+{
+    const fs::path path = MakeDatabase("0", "pgn");
+    ::chmod(path.c_str(), 0666);
+    const fs::path index = path.parent_path() / "club.pgi";
+    ::chmod(index.c_str(), 0600);
+    EXPECT_EQ(AsOtherUser(077,
+                          [&] {
+                              const auto database = Opened<CPGNGameDatabase>(path);
+                              if (database->IndexNote().find(index.wstring()) == std::wstring::npos) return 1;
+                              return OthersCountExportAndImport(path, {kThree});
+                          }),
+              0);
+    EXPECT_EQ(WhitesOf(*OpenDatabase(path)), (Whites{L"Club1", L"Club2", L"Club3", L"Other"}));
+}
+
+// Root, under umask 077, is killed at writes spread over a replace and a
+// compaction (and stopped at every rename of the compaction) in a
+// set-group-id folder with and without the sticky bit; the other user then
+// counts, exports and imports: the old games or the new, never less.
+TEST_F(SharedFolder, AWriterKilledAtAnyStepLeavesTheOtherUserAWholeDatabase)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> write;
+        Whites after;
+        bool renames;
+    };
+    const Case cases[] = {
+        {"a replace", Replace, {L"Replaced", L"Club2", L"Club3"}, false},
+        {"a compaction", DeleteAndCompact, {L"Club1", L"Club3"}, true},
+    };
+    int row = 0;
+    for (const mode_t folderMode : {02775u, 03775u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (folderMode & 01000 ? " in a sticky folder" : ""));
+            const fs::path model = MakeDatabase("model" + std::to_string(row++), "krh", folderMode);
+            // The writer's run on a fresh copy, as root under umask 077; the
+            // path, and whether step said it reached its point.
+            const auto run = [&](const std::function<int(const fs::path&)>& step) -> std::pair<fs::path, bool> {
+                const fs::path folder = m_folder / ("run" + std::to_string(row++));
+                fs::create_directory(folder);
+                EXPECT_EQ(::chown(folder.c_str(), 0, kNobody), 0);
+                ::chmod(folder.c_str(), folderMode);
+                const mode_t old = ::umask(002);
+                for (const auto& entry : fs::directory_iterator(model.parent_path()))
+                    fs::copy_file(entry.path(), folder / entry.path().filename());
+                ::umask(old);
+                const fs::path path = folder / model.filename();
+                COtherUserChild writer(0, 0, 077, [&](COtherUserChild&) { return step(path); });
+                return {path, writer.Finish() == 0};
+            };
+            std::vector<uint64_t> boundaries;
+            run([&](const fs::path& path) {
+                const ScopedWriteFailure count(ScopedWriteFailure::kNever);
+                c.write(path);
+                const auto points = count.WriteBoundaries();
+                const fs::path list = path.parent_path().parent_path() / "boundaries";
+                std::ofstream out(list);
+                for (const uint64_t point : points)
+                    out << point << "\n";
+                return 0;
+            });
+            std::ifstream in(m_folder / "boundaries");
+            for (uint64_t point = 0; in >> point;)
+                boundaries.push_back(point);
+            ASSERT_FALSE(boundaries.empty());
+            boundaries.insert(boundaries.begin(), 0);
+            // Points spread over every file the writer writes (the writes
+            // into one file differ only in their bytes): 24 in one folder,
+            // 8 in the other, which differs only in who may remove what.
+            const size_t stride = std::max<size_t>(1, boundaries.size() / (folderMode & 01000 ? 8 : 24));
+            for (size_t i = 0; i < boundaries.size(); i += stride) {
+                const uint64_t killAt = boundaries[i];
+                SCOPED_TRACE("killed at byte " + std::to_string(killAt));
+                const fs::path path =
+                    run([&](const fs::path& path) {
+                        const ScopedWriteFailure kill(killAt, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
+                        c.write(path);
+                        return 0;
+                    }).first;
+                ExpectOtherUserCarriesOn(path, c.after, folderMode);
+            }
+            bool stopped = c.renames;
+            for (uint64_t renameAt = 0; stopped; ++renameAt) {
+                const auto [path, reached] = run([&](const fs::path& path) {
+                    const ScopedRenameFailure stop(renameAt, EIO, 1000);
+                    try {
+                        c.write(path);
+                    } catch (const CFileException&) {
+                        // Stopped: what it left is the other user's to finish.
+                    }
+                    return stop.Triggered() ? 0 : 1;
+                });
+                stopped = reached;
+                SCOPED_TRACE("stopped at rename " + std::to_string(renameAt));
+                ExpectOtherUserCarriesOn(path, c.after, folderMode);
+            }
+        }
+    }
+}
+
+} // namespace
+
+} // namespace shared_folder_test

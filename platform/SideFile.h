@@ -1,0 +1,124 @@
+#pragma once
+// Files beside a database: its indexes, journals, update marks, temporary and
+// compaction files. They belong to every user who may write the database and
+// to nobody else, and a folder other users may write may hold anything under
+// their names, so:
+// - each is made under a fresh name (O_CREAT|O_EXCL|O_NOFOLLOW: nothing that
+//   stands there is followed or truncated), takes the database's permission
+//   bits and group (as its lock file does, whatever the writer's umask) and
+//   is renamed into place;
+// - one that stands is opened only when it is a regular file with one name,
+//   never through a symbolic link, and (for root, whom no permission stops)
+//   only when it belongs to root or to the database's owner.
+// Such a name refused is told with CSideFileRefusedException, which names it.
+
+#include "platform/Exception.h"
+#include "platform/File.h"
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+
+namespace talvorn {
+
+class CSideFileRefusedException : public CFileException {
+public:
+    enum class Reason { SymbolicLink, NotRegular, SeveralNames, OtherOwner };
+    CSideFileRefusedException(std::wstring path, Reason reason, uid_t owner = 0);
+    // "/data/club.pgi is a symbolic link: a file beside a database is never
+    // written through one. Nothing was written."
+    std::wstring GetMessageText() const override;
+
+    Reason m_reason;
+    uid_t m_owner;
+};
+
+// A journal or mark that stands but that this user may not read: it is
+// never taken as absent, the database stays as it is, and the user is told
+// whose it is and what completes it.
+class CUnreadableSideFileException : public CFileException {
+public:
+    // work: what the file's owner began ("compaction"); removing: the file
+    // was to be removed (a sticky folder keeps it for its owner).
+    CUnreadableSideFileException(std::wstring path, int error, uid_t owner, std::wstring work, bool removing = false);
+    // "club.krh.compact-journal belongs to the user chess2 and cannot be
+    // read: the compaction chess2 began is finished when chess2 or an
+    // administrator opens the database"
+    std::wstring GetMessageText() const override;
+
+    uid_t m_owner;
+    std::wstring m_work;
+    bool m_removing;
+};
+
+// Removes a mark or journal of the database; one that stands after a
+// refusal (another user's in a sticky folder) raises
+// CUnreadableSideFileException with removing set.
+void RemoveSideFile(const std::wstring& path, const std::wstring& work);
+
+// Opens a journal that a writer of the database left, to read, never
+// through a link: false when none stands; CUnreadableSideFileException when
+// one stands that this user may not read (work as there).
+bool OpenJournalToRead(CFile& file, const std::wstring& path, const std::wstring& work);
+
+// The permission bits of a file beside a database whose mode is `database`:
+// the database's, readable by every class of users that may write it.
+mode_t SideFileMode(mode_t database);
+
+// Gives the open file the database's group (and, made by root, its owner)
+// and SideFileMode's bits. Nothing happens when the database is not there
+// yet: a database made now gets the same umask.
+void ShareLikeDatabase(int fd, const std::wstring& database);
+
+// The login name of a user, or "user <uid>" for one without a name.
+std::wstring UserName(uid_t uid);
+
+// A new file beside `target` (named "<target>.tmp<pid>.<n>", so that
+// RemoveStaleTemporaries finds what a killed writer left), open to read and
+// write and shared like `database`. Place renames it over target; a side
+// file not placed is removed when this ends.
+class CSideFile {
+public:
+    CSideFile(const std::wstring& target, const std::wstring& database);
+    ~CSideFile();
+    CSideFile(const CSideFile&) = delete;
+    CSideFile& operator=(const CSideFile&) = delete;
+
+    CFile& File() { return m_file; }
+    const std::wstring& FreshPath() const { return m_fresh; }
+    // Flushes and closes the file and renames it over the target (a link
+    // that stands there is replaced, never followed). A failure is told as
+    // one of the target.
+    void Place();
+
+private:
+    std::wstring m_target;
+    std::wstring m_fresh;
+    CFile m_file;
+    bool m_placed = false;
+};
+
+// Replaces the side file target as a whole through a CSideFile: what a
+// killed writer left of one is removed first, write fills it, and it is
+// renamed into place. A failure is told as one of target.
+void ReplaceSideFile(const std::wstring& target, const std::wstring& database,
+                     const std::function<void(CFile&)>& write);
+
+// Makes the file at path itself, empty, with O_CREAT|O_EXCL|O_NOFOLLOW and
+// shared like database, for a mark whose presence is all it says. False
+// when something stands there already; that something must be a regular
+// file, else CSideFileRefusedException. Other failures throw CFileException.
+bool CreateSideFileExclusively(const std::wstring& path, const std::wstring& database);
+
+// Opens a side file that stands (never through a link; see above) with the
+// CFile flags given, without modeCreate; false with *error set when there
+// is none or it cannot be opened. A refused name throws
+// CSideFileRefusedException.
+bool OpenSideFile(CFile& file, const std::wstring& path, const std::wstring& database, unsigned flags,
+                  int* error = nullptr);
+
+// Throws CSideFileRefusedException when the name holds a symbolic link or
+// anything but a regular file: a name the writer will open or replace.
+void RequireNoLinkAt(const std::wstring& path);
+
+} // namespace talvorn
