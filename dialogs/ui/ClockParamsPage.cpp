@@ -269,9 +269,10 @@ void CClockParamsPage::PlaceFields()
     const int gap = ScaleY(3);
     const int top = defaults->GetRect().GetBottom() + 1 + gap;
     const auto placeRow = [this](int labelId, int editId, int rowTop) {
-        wxWindow* edit = FindWindow(editId);
+        auto* edit = FindControl<CSpinEdit>(*this, editId);
         if (edit == nullptr) return rowTop;
         edit->Move(edit->GetPosition().x, rowTop);
+        edit->PlaceSpin();
         if (wxWindow* label = FindWindow(labelId))
             label->Move(label->GetPosition().x, rowTop + (edit->GetSize().y - label->GetSize().y) / 2);
         return edit->GetRect().GetBottom() + 1;
@@ -279,12 +280,12 @@ void CClockParamsPage::PlaceFields()
     placeRow(kMoveTimeLabel, kSecondsEdit, top);
     placeRow(kDepthLabel, kDepthEdit, top);
     placeRow(kIncrementLabel, kIncrementEdit, placeRow(kBlitzTimeLabel, kMinutesEdit, top) + gap);
-    // The time controls take the room their rows need, at least to the
-    // page's right margin.
+    // The time controls reach to the page's right margin and are as high as
+    // their rows need in that width.
     if (CTournClockStatic* tournament = Tournament()) {
         tournament->Move(tournament->GetPosition().x, top);
         StretchToParentRightWithMargin(*tournament);
-        const wxSize needed = tournament->NeededSize();
+        const wxSize needed = tournament->FlowRows(tournament->GetSize().x);
         tournament->SetSize(std::max(tournament->GetSize().x, needed.x), needed.y);
     }
 }

@@ -94,12 +94,6 @@ void CSpinEdit::PlaceSpin()
     if (m_spin->GetRect() != wanted) m_spin->SetSize(wanted);
 }
 
-void CSpinEdit::DoMoveWindow(int x, int y, int width, int height)
-{
-    CEditCtx::DoMoveWindow(x, y, width, height);
-    PlaceSpin();
-}
-
 void CSpinEdit::Step(int delta)
 {
     const int low = std::min(m_low, m_high);
