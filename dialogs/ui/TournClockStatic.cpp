@@ -50,9 +50,9 @@ void CTimeControlStatic::FitControls()
     // the texts as wide and high as they are drawn, all on the middle line
     // of the highest.
     const int digits = m_minutes->GetTextExtent("0000").x + ScaleX(8);
-    for (wxWindow* child : {static_cast<wxWindow*>(m_all), static_cast<wxWindow*>(m_moves),
-                            static_cast<wxWindow*>(m_in), static_cast<wxWindow*>(m_minutes),
-                            static_cast<wxWindow*>(m_min)}) {
+    for (wxWindow* child :
+         {static_cast<wxWindow*>(m_all), static_cast<wxWindow*>(m_moves), static_cast<wxWindow*>(m_in),
+          static_cast<wxWindow*>(m_minutes), static_cast<wxWindow*>(m_min)}) {
         wxSize size = child->GetBestSize();
         if (dynamic_cast<CSpinEdit*>(child) != nullptr)
             size = wxSize(digits, child->GetSize().y);
@@ -89,8 +89,7 @@ void CTimeControlStatic::Flow(int width)
     const int line = oneLine ? 0 : 1;
     place(*m_minutes, minutesLeft, line);
     place(*m_min, minutesLeft + widthPastSpin(*m_minutes) + gap, line);
-    m_needed = wxSize(std::max(firstLine, minutesLeft + minutesWidth),
-                      (line + 1) * m_lineHeight + line * ScaleY(2));
+    m_needed = wxSize(std::max(firstLine, minutesLeft + minutesWidth), (line + 1) * m_lineHeight + line * ScaleY(2));
 }
 
 // The row's label ("1.") at its left edge, on the owner's background.
