@@ -31,7 +31,9 @@ void FollowMenuBarKeys(wxFrame& frame)
     auto kept = std::make_shared<std::optional<wxAcceleratorTable>>();
     frame.Bind(wxEVT_MENU_OPEN, [&frame, kept](wxMenuEvent& event) {
         event.Skip();
-        if (wxMenu* menu = event.GetMenu()) LetRightEnterOpenSubmenu(*menu);
+        // A menu of the bar itself keeps Right for the next menu of the bar.
+        if (wxMenu* menu = event.GetMenu(); menu != nullptr && menu->GetParent() != nullptr)
+            LetRightEnterOpenSubmenu(*menu);
         const wxAcceleratorTable* table = frame.GetAcceleratorTable();
         if (kept->has_value() || table == nullptr || !table->IsOk()) return;
         *kept = *table;

@@ -1,5 +1,6 @@
 #pragma once
-// Right in an open submenu that has nothing selected selects its first item,
+// Right in an open submenu (a menu inside another menu, not a menu of the
+// bar) that has nothing selected selects its first item,
 // as a menu bar's submenus answer the key. The toolkit pops a submenu up a
 // moment after its item is selected and then hands it the keys; with nothing
 // selected there, it passed Right on to the menu bar, which went back to the
