@@ -259,11 +259,43 @@ void CClockParamsPage::OnDefaultChosen()
     PutValues(*type);
 }
 
+void CClockParamsPage::PlaceFields()
+{
+    const wxComboBox* defaults = DefaultsCombo();
+    if (defaults == nullptr) return;
+    // The toolkit draws the combos higher than the template's rows: the
+    // type's rows start a gap below the Defaults combo, the increment's a gap
+    // below the minutes', each label on its edit's middle line.
+    const int gap = ScaleY(3);
+    const int top = defaults->GetRect().GetBottom() + 1 + gap;
+    const auto placeRow = [this](int labelId, int editId, int rowTop) {
+        auto* edit = FindControl<CSpinEdit>(*this, editId);
+        if (edit == nullptr) return rowTop;
+        edit->Move(edit->GetPosition().x, rowTop);
+        edit->PlaceSpin();
+        if (wxWindow* label = FindWindow(labelId))
+            label->Move(label->GetPosition().x, rowTop + (edit->GetSize().y - label->GetSize().y) / 2);
+        return edit->GetRect().GetBottom() + 1;
+    };
+    placeRow(kMoveTimeLabel, kSecondsEdit, top);
+    placeRow(kDepthLabel, kDepthEdit, top);
+    placeRow(kIncrementLabel, kIncrementEdit, placeRow(kBlitzTimeLabel, kMinutesEdit, top) + gap);
+    // The time controls reach to the page's right margin and are as high as
+    // their rows need in that width.
+    if (CTournClockStatic* tournament = Tournament()) {
+        tournament->Move(tournament->GetPosition().x, top);
+        StretchToParentRightWithMargin(*tournament);
+        const wxSize needed = tournament->FlowRows(tournament->GetSize().x);
+        tournament->SetSize(std::max(tournament->GetSize().x, needed.x), needed.y);
+    }
+}
+
 void CClockParamsPage::LayOut()
 {
     if (CDialogHeader* header = GetHeader()) StretchToParentRight(*header, 0);
     for (int id : {kTypeCombo, kDefaultsCombo})
         if (wxWindow* combo = FindWindow(id)) StretchToParentRightWithMargin(*combo);
+    PlaceFields();
     PlaceUnits();
 }
 

@@ -45,6 +45,8 @@ private:
     void PutValues(LevelType type);
     CLevelValues ReadValues();
     void LayOut() override;
+    // The type's value rows below the combos, as high as their controls.
+    void PlaceFields();
     // The unit texts follow their edits' places and shown state.
     void PlaceUnits();
 

@@ -157,8 +157,10 @@ void CSpecialEngineSettingsPage::BuildForm()
         if (item.m_stretch) m_stretchable.push_back(window);
     }
     m_formPanel->SetScrollRate(0, metrics.m_rowHeight);
-    m_formPanel->SetVirtualSize(client.x, layout.Bottom() + pushed + rowGrowth + metrics.m_topMargin);
-    LayOut();
+    m_formHeight = layout.Bottom() + pushed + rowGrowth + metrics.m_topMargin;
+    // The page's area reaches as far as the panel does (and scrolls it where
+    // the page is lower).
+    ArrangeControls();
 }
 
 void CSpecialEngineSettingsPage::ClearForm()
@@ -269,6 +271,9 @@ void CSpecialEngineSettingsPage::LayOut()
     const wxPoint at = m_formPanel->GetPosition();
     const wxSize client = ControlArea().GetClientSize();
     m_formPanel->SetSize(client.x, std::max(client.y - at.y, ScaleY(96)));
+    // The form scrolls up and down only: its rows keep to the width its
+    // vertical scroll bar leaves.
+    m_formPanel->SetVirtualSize(0, m_formHeight);
     for (wxWindow* window : m_stretchable)
         StretchToParentRightWithMargin(*window);
 }

@@ -63,6 +63,8 @@ private:
     CEngineParameters m_parameters;
     bool m_built = false;
     wxScrolledWindow* m_formPanel = nullptr;
+    // The height of the form's rows, which the panel scrolls over.
+    int m_formHeight = 0;
     std::vector<wxWindow*> m_formWindows;
     std::vector<wxWindow*> m_optionControls;
     std::vector<wxWindow*> m_stretchable;

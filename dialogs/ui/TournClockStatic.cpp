@@ -8,6 +8,7 @@
 #include <wx/dc.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace talvorn {
 
@@ -39,26 +40,56 @@ CTimeControlStatic::CTimeControlStatic(CTournClockStatic& owner, int index, cons
     m_min = new wxStaticText(this, wxID_ANY, wxString(ResourceTextOr(371, L"min")), min.GetPosition(), min.GetSize(),
                              wxST_NO_AUTORESIZE);
     m_all->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_owner.OnAllClicked(m_index); });
-    FlowPastSpinButtons();
+    FitControls();
+    Flow(std::numeric_limits<int>::max());
 }
 
-void CTimeControlStatic::FlowPastSpinButtons()
+void CTimeControlStatic::FitControls()
 {
-    // The toolkit's spin buttons can be wider than the gaps left for them:
-    // what follows an edit moves right of its spin button, and the edits are
-    // wide enough for three digits and the entry's padding.
+    // The edits are wide enough for three digits and the entry's padding,
+    // the texts as wide and high as they are drawn, all on the middle line
+    // of the highest.
     const int digits = m_minutes->GetTextExtent("0000").x + ScaleX(8);
-    int x = 0;
-    for (wxWindow* child : {static_cast<wxWindow*>(m_moves), static_cast<wxWindow*>(m_in),
-                            static_cast<wxWindow*>(m_minutes), static_cast<wxWindow*>(m_min)}) {
-        wxRect rect = child->GetRect();
-        rect.x = std::max(rect.x, x);
-        if (dynamic_cast<CSpinEdit*>(child) != nullptr) rect.width = std::max(rect.width, digits);
-        child->SetSize(rect);
-        x = rect.GetRight() + 1 + ScaleX(4);
-        if (auto* edit = dynamic_cast<CSpinEdit*>(child); edit != nullptr && edit->GetSpin() != nullptr)
-            x = std::max(x, edit->GetSpin()->GetRect().GetRight() + 1 + ScaleX(4));
+    for (wxWindow* child :
+         {static_cast<wxWindow*>(m_all), static_cast<wxWindow*>(m_moves), static_cast<wxWindow*>(m_in),
+          static_cast<wxWindow*>(m_minutes), static_cast<wxWindow*>(m_min)}) {
+        wxSize size = child->GetBestSize();
+        if (dynamic_cast<CSpinEdit*>(child) != nullptr)
+            size = wxSize(digits, child->GetSize().y);
+        else if (auto* text = dynamic_cast<wxStaticText*>(child))
+            size = text->GetTextExtent(text->GetLabel()) + wxSize(ScaleX(2), 0);
+        child->SetSize(size);
+        m_lineHeight = std::max(m_lineHeight, size.y);
     }
+}
+
+void CTimeControlStatic::Flow(int width)
+{
+    // The controls follow one another from the row's label (what follows an
+    // edit lies right of its spin button); where "<minutes> min" does not
+    // fit beside "<moves> in" it takes a second line under the moves.
+    const int gap = ScaleX(4);
+    const auto widthPastSpin = [gap](const CSpinEdit& edit) {
+        const CSpinArrows* spin = edit.GetSpin();
+        return edit.GetSize().x + gap + (spin != nullptr ? spin->GetSize().x : 0);
+    };
+    const int movesLeft = GetTextExtent("9.").x + gap + m_all->GetSize().x + gap;
+    const int firstLine = movesLeft + widthPastSpin(*m_moves) + gap + m_in->GetSize().x;
+    const int minutesWidth = widthPastSpin(*m_minutes) + gap + m_min->GetSize().x;
+    const bool oneLine = firstLine + gap + minutesWidth <= width;
+    const auto place = [this](wxWindow& child, int x, int line) {
+        const wxSize size = child.GetSize();
+        child.SetSize(x, line * (m_lineHeight + ScaleY(2)) + (m_lineHeight - size.y) / 2, size.x, size.y);
+        if (auto* edit = dynamic_cast<CSpinEdit*>(&child)) edit->PlaceSpin();
+    };
+    place(*m_all, movesLeft - gap - m_all->GetSize().x, 0);
+    place(*m_moves, movesLeft, 0);
+    place(*m_in, movesLeft + widthPastSpin(*m_moves) + gap, 0);
+    const int minutesLeft = oneLine ? firstLine + gap : movesLeft;
+    const int line = oneLine ? 0 : 1;
+    place(*m_minutes, minutesLeft, line);
+    place(*m_min, minutesLeft + widthPastSpin(*m_minutes) + gap, line);
+    m_needed = wxSize(std::max(firstLine, minutesLeft + minutesWidth), (line + 1) * m_lineHeight + line * ScaleY(2));
 }
 
 // The row's label ("1.") at its left edge, on the owner's background.
@@ -68,7 +99,8 @@ void CTimeControlStatic::Render(wxDC& dc, const wxSize&)
     dc.Clear();
     dc.SetFont(GetFont());
     dc.SetTextForeground(ReadableOn(GetForegroundColour(), m_owner.GetBackgroundColour()));
-    dc.DrawText(wxString::Format("%d.", m_index + 1), 0, ScaleY(2));
+    const wxString label = wxString::Format("%d.", m_index + 1);
+    dc.DrawText(label, 0, std::max(0, (m_lineHeight - dc.GetTextExtent(label).y) / 2));
 }
 
 void CTimeControlStatic::ShowRow(const CTimeControlRow& row)
@@ -108,6 +140,19 @@ CTournClockStatic::CTournClockStatic(wxWindow* parent, wxWindowID id, const wxPo
             m_rowWindows[static_cast<size_t>(i)]->SetSize(rect.left, rect.top, rect.Width(), rect.Height());
         }
     });
+}
+
+wxSize CTournClockStatic::FlowRows(int width)
+{
+    wxSize row;
+    for (CTimeControlStatic* window : m_rowWindows) {
+        window->Flow(width);
+        row.x = std::max(row.x, window->NeededSize().x);
+        row.y = std::max(row.y, window->NeededSize().y);
+    }
+    // A gap between the rows as between a row's lines.
+    const int count = static_cast<int>(m_rowWindows.size());
+    return wxSize(row.x, count * row.y + std::max(0, count - 1) * ScaleY(2));
 }
 
 void CTournClockStatic::ReadRows()

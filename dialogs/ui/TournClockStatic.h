@@ -33,9 +33,14 @@ public:
     wxCheckBox* AllBox() const { return m_all; }
     CSpinEdit* MovesEdit() const { return m_moves; }
     CSpinEdit* MinutesEdit() const { return m_minutes; }
+    // Places the row's controls in `width`, on a second line where one is
+    // too narrow for them.
+    void Flow(int width);
+    // The width and height the row's controls take as last placed.
+    wxSize NeededSize() const { return m_needed; }
 
 private:
-    void FlowPastSpinButtons();
+    void FitControls();
     void Render(wxDC& dc, const wxSize& size) override;
 
     CTournClockStatic& m_owner;
@@ -45,6 +50,8 @@ private:
     wxStaticText* m_in = nullptr;
     CSpinEdit* m_minutes = nullptr;
     wxStaticText* m_min = nullptr;
+    wxSize m_needed;
+    int m_lineHeight = 0;
 };
 
 class CTournClockStatic : public wxWindow {
@@ -58,6 +65,9 @@ public:
 
     const std::vector<CTimeControlStatic*>& Rows() const { return m_rowWindows; }
     const CTournClockRows& Model() const { return m_rows; }
+    // Places each row's controls in `width`; the size that shows every row
+    // whole, one under the other.
+    wxSize FlowRows(int width);
 
 private:
     void ReadRows();

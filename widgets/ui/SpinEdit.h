@@ -28,9 +28,11 @@ public:
 
     bool Show(bool show = true) override;
     bool Enable(bool enable = true) override;
+    // Places the spin beside the edit again: the toolkit reports no move of
+    // a child window, so an owner that moves the edit calls this.
+    void PlaceSpin();
 
 private:
-    void PlaceSpin();
     void Step(int delta);
     // The text's value as the spin counts it, so its halves are enabled as
     // the value allows.

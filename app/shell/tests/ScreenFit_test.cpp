@@ -232,18 +232,9 @@ struct COpenFault {
     const char* m_what;
 };
 const COpenFault kOpenFaults[] = {
-    // On the handheld: the Parameters form of an engine with the Elo slider
-    // reaches below its panel, which has no scroll bar.
-    {"engine form 0: ", "without a scroll bar"},
-    {"engine form 0: ", "lies outside its parent"},
     // On a small screen at 96 dpi the position setup's rows that find no
     // room are left without a size (the move number, the castling boxes).
     {"Setup Position: ", "is shown without a size"},
-    // On the handheld: the Level page's Defaults combo reaches into the
-    // field row below it, and the time-control rows are wider and higher
-    // than their box.
-    {"level type ", "wxComboBox 1131 at"},
-    {"level type Time controls: ", "> wxWindow 1146 at "},
 };
 
 bool IsOpenFault(const std::string& fault)
