@@ -35,6 +35,16 @@ void RequireOurs(int fd, const std::wstring& path, const std::wstring& database)
         throw CSideFileRefusedException(path, Reason::OtherOwner, info.st_uid);
 }
 
+// A failure of the fresh name is told as one of the target: the fresh name
+// is none the user knows.
+[[noreturn]] void RethrowNamingTarget(const CFileException& failure, const std::wstring& fresh,
+                                      const std::wstring& target)
+{
+    if (typeid(failure) == typeid(CFileException) && failure.m_fileName == fresh)
+        throw CFileException(failure.m_cause, failure.m_osError, target);
+    throw;
+}
+
 } // namespace
 
 CSideFileRefusedException::CSideFileRefusedException(std::wstring path, Reason reason, uid_t owner)
@@ -147,10 +157,7 @@ void CSideFile::Place()
         int error = 0;
         if (!RenameFile(Native(m_fresh), Native(m_target), &error)) CFileException::ThrowErrno(error, m_target);
     } catch (const CFileException& failure) {
-        // The fresh name is none the user knows: the target is.
-        if (typeid(failure) == typeid(CFileException) && failure.m_fileName == m_fresh)
-            throw CFileException(failure.m_cause, failure.m_osError, m_target);
-        throw;
+        RethrowNamingTarget(failure, m_fresh, m_target);
     }
     m_placed = true;
     SyncFolderOf(m_target);
@@ -163,9 +170,7 @@ void ReplaceSideFile(const std::wstring& target, const std::wstring& database, c
     try {
         write(side.File());
     } catch (const CFileException& failure) {
-        if (typeid(failure) == typeid(CFileException) && failure.m_fileName == side.FreshPath())
-            throw CFileException(failure.m_cause, failure.m_osError, target);
-        throw;
+        RethrowNamingTarget(failure, side.FreshPath(), target);
     }
     side.Place();
 }
