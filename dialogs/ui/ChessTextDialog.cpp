@@ -116,7 +116,8 @@ bool CChessTextDialog::OnInitDialog()
         if (at == wxDefaultPosition) at = m_view->GetScreenPosition();
         ShowContextMenu(*this, *this, kChessTextMenuId, at.x, at.y, m_chain);
     });
-    CreateToolBar(kChessTextToolBarId, kChessTextToolBarImages);
+    // Tab goes on from the last link to Back, Home and the other buttons.
+    CreateToolBar(kChessTextToolBarId, kChessTextToolBarImages).TakeKeys();
     PlaceChildren();
     if (m_model.IsFullScreen()) ApplyFullScreen();
     m_model.Start(m_document, m_settings);
