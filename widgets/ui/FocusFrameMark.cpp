@@ -51,9 +51,9 @@ CFocusFrameMark::~CFocusFrameMark()
     if (m_focusHandler != 0 && m_top.GetHandle() != nullptr) g_signal_handler_disconnect(m_top.GetHandle(), m_focusHandler);
 }
 
-wxColour CFocusFrameMark::Colour() const { return ReadableOn(wxSYS_COLOUR_HIGHLIGHT, wxSYS_COLOUR_WINDOW); }
+wxColour CFocusFrameMark::Colour() { return ReadableOn(wxSYS_COLOUR_HIGHLIGHT, wxSYS_COLOUR_WINDOW); }
 
-int CFocusFrameMark::Width() const { return ScaleX(2); }
+int CFocusFrameMark::Width() { return ScaleX(2); }
 
 wxWindow* CFocusFrameMark::WindowHoldingFocus() const
 {

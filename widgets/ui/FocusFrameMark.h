@@ -35,8 +35,8 @@ public:
     // edges (after a layout moved, showed or hid the windows).
     void Follow();
     // The mark's colour and its width in pixels.
-    wxColour Colour() const;
-    int Width() const;
+    static wxColour Colour();
+    static int Width();
     // The four edges (top, bottom, left, right), shown while a window is marked.
     const std::array<wxWindow*, 4>& Edges() const { return m_edges; }
 
