@@ -44,11 +44,22 @@ CFocusFrameMark::CFocusFrameMark(wxWindow& top, std::vector<wxWindow*> windows) 
             if (!mark->m_top.IsBeingDeleted()) mark->Follow();
         }),
         this, nullptr, G_CONNECT_AFTER);
+    // Tab past the last control leaves the toolkit's focus nowhere for one
+    // press, where the keys would go to no pane and no mark would show: the
+    // walk comes round to the first control at once.
+    m_wrapHandler = g_signal_connect_after(m_top.GetHandle(), "move-focus",
+                                     G_CALLBACK(+[](GtkWindow* window, GtkDirectionType direction, gpointer) {
+                                         if (gtk_window_get_focus(window) == nullptr)
+                                             gtk_widget_child_focus(GTK_WIDGET(window), direction);
+                                     }),
+                                     nullptr);
 }
 
 CFocusFrameMark::~CFocusFrameMark()
 {
-    if (m_focusHandler != 0 && m_top.GetHandle() != nullptr) g_signal_handler_disconnect(m_top.GetHandle(), m_focusHandler);
+    if (m_top.GetHandle() == nullptr) return;
+    for (const unsigned long handler : {m_focusHandler, m_wrapHandler})
+        if (handler != 0) g_signal_handler_disconnect(m_top.GetHandle(), handler);
 }
 
 wxColour CFocusFrameMark::Colour() { return ReadableOn(wxSYS_COLOUR_HIGHLIGHT, wxSYS_COLOUR_WINDOW); }

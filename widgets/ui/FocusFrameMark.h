@@ -6,7 +6,9 @@
 // whatever the marked window draws or holds (its own drawing, a slider, a
 // toolbar) and moves nothing of the layout. It follows the toolkit's own
 // focus: a window is marked while the focus is in it or in any widget inside
-// it, however the focus came there (Tab, a click, the program).
+// it, however the focus came there (Tab, a click, the program). Tab past the
+// last control comes round to the first, as Shift+Tab past the first to the
+// last.
 
 #include <wx/colour.h>
 #include <wx/window.h>
@@ -49,6 +51,7 @@ private:
     std::array<wxWindow*, 4> m_edges{};
     wxWindow* m_marked = nullptr;
     unsigned long m_focusHandler = 0;
+    unsigned long m_wrapHandler = 0;
 };
 
 } // namespace talvorn

@@ -1,7 +1,8 @@
 // The main window walked by real Tab keys (the display's keyboard: this test
 // runs alone) while a lesson plays: Tab reaches every pane the layout shows,
 // and inside the media pane each toolbar button that is not greyed and both
-// sliders; the pane holding the focus is framed by the focus mark, in the
+// sliders, and comes round from the last to the first without a stop in no
+// pane; the pane holding the focus is framed by the focus mark, in the
 // theme's selection colour read on the window colour; Space on the focused
 // Pause button pauses the lesson. Each key is waited for until the focus has
 // moved, so a busy machine only makes the test slower.
@@ -171,11 +172,7 @@ TEST_F(PaneFocusKeysTest, TabWalksEveryShownPaneAndTheMediaControlsUnderTheMarkA
         Tab();
         wxWindow* pane = FocusedPane();
         if (pane == board) break;
-        // Between the last stop and the first the toolkit holds the focus nowhere.
-        if (pane == nullptr) {
-            EXPECT_TRUE(MarkedRect().IsEmpty());
-            continue;
-        }
+        ASSERT_NE(pane, nullptr) << "Tab left the focus in no pane";
         reached.insert(pane);
         EXPECT_EQ(MarkedRect(), pane->GetRect()) << "the mark frames the pane with the focus";
         if (pane != media) continue;
