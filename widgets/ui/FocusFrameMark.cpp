@@ -16,7 +16,8 @@ namespace {
 // toolkit's Tab walk passes over it.
 class CFocusMarkEdge : public CDrawnWindow {
 public:
-    explicit CFocusMarkEdge(wxWindow* parent) : CDrawnWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, kFocusMarkEdgeName)
+    explicit CFocusMarkEdge(wxWindow* parent)
+        : CDrawnWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, kFocusMarkEdgeName)
     {
         Hide();
     }
@@ -36,23 +37,22 @@ CFocusFrameMark::CFocusFrameMark(wxWindow& top, std::vector<wxWindow*> windows) 
     }
     // The toolkit's focus, not wx's: the inner widgets of a native control
     // (a toolbar's buttons) take the focus without telling wx.
-    m_focusHandler = g_signal_connect_data(
-        m_top.GetHandle(), "set-focus",
-        G_CALLBACK(+[](GtkWindow*, GtkWidget*, gpointer self) {
-            // After the toolkit's own handler: the focus has moved.
-            auto* mark = static_cast<CFocusFrameMark*>(self);
-            if (!mark->m_top.IsBeingDeleted()) mark->Follow();
-        }),
-        this, nullptr, G_CONNECT_AFTER);
+    m_focusHandler =
+        g_signal_connect_data(m_top.GetHandle(), "set-focus", G_CALLBACK(+[](GtkWindow*, GtkWidget*, gpointer self) {
+                                  // After the toolkit's own handler: the focus has moved.
+                                  auto* mark = static_cast<CFocusFrameMark*>(self);
+                                  if (!mark->m_top.IsBeingDeleted()) mark->Follow();
+                              }),
+                              this, nullptr, G_CONNECT_AFTER);
     // Tab past the last control leaves the toolkit's focus nowhere for one
     // press, where the keys would go to no pane and no mark would show: the
     // walk comes round to the first control at once.
     m_wrapHandler = g_signal_connect_after(m_top.GetHandle(), "move-focus",
-                                     G_CALLBACK(+[](GtkWindow* window, GtkDirectionType direction, gpointer) {
-                                         if (gtk_window_get_focus(window) == nullptr)
-                                             gtk_widget_child_focus(GTK_WIDGET(window), direction);
-                                     }),
-                                     nullptr);
+                                           G_CALLBACK(+[](GtkWindow* window, GtkDirectionType direction, gpointer) {
+                                               if (gtk_window_get_focus(window) == nullptr)
+                                                   gtk_widget_child_focus(GTK_WIDGET(window), direction);
+                                           }),
+                                           nullptr);
 }
 
 CFocusFrameMark::~CFocusFrameMark()

@@ -10,10 +10,7 @@ constexpr const char* kWalkConnected = "talvorn-tab-walk";
 
 GtkToolbar* ToolkitBar(const wxToolBar& bar) { return bar.GTKGetToolbar(); }
 
-GtkWidget* ItemButton(GtkToolItem* item)
-{
-    return GTK_IS_BIN(item) ? gtk_bin_get_child(GTK_BIN(item)) : nullptr;
-}
+GtkWidget* ItemButton(GtkToolItem* item) { return GTK_IS_BIN(item) ? gtk_bin_get_child(GTK_BIN(item)) : nullptr; }
 
 // Tab and Shift+Tab from a button inside the bar go to the next button that
 // takes the focus, and out of the bar past the last; the toolkit's own walk
@@ -44,10 +41,8 @@ gboolean PressFocusedButton(GtkWidget* widget, GdkEventKey* event, gpointer)
     case GDK_KEY_KP_Space:
     case GDK_KEY_Return:
     case GDK_KEY_ISO_Enter:
-    case GDK_KEY_KP_Enter:
-        break;
-    default:
-        return FALSE;
+    case GDK_KEY_KP_Enter: break;
+    default: return FALSE;
     }
     GtkWidget* inside = gtk_container_get_focus_child(GTK_CONTAINER(widget));
     GtkWidget* button = inside != nullptr && GTK_IS_TOOL_ITEM(inside) ? ItemButton(GTK_TOOL_ITEM(inside)) : nullptr;

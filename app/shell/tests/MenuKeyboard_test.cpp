@@ -14,6 +14,7 @@
 #include "platform/ui/WxPlatform.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
+#include "app/shell/tests/RealKeysFrame.h"
 #include "widgets/tests/FakeClipboard.h"
 
 #include <wx/app.h>
@@ -112,18 +113,7 @@ protected:
     void ShowFrame()
     {
         m_frame = new CChessFrame(m_settings, m_chain, CRegistry::Program(), ProgramPaneRows(), nullptr, &m_clipboard);
-        m_frame->Show();
-        m_frame->Raise();
-        ASSERT_TRUE(Until([this] {
-            GdkWindow* window = gtk_widget_get_window(m_frame->GetHandle());
-            return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
-        })) << "the display maps the frame";
-        // Without a window manager the keyboard follows the pointer: it rests
-        // on the frame, below the menus.
-        const wxRect frame = m_frame->GetScreenRect();
-        const wxPoint rest = frame.GetPosition() + wxPoint(frame.width / 2, frame.height - 20);
-        m_keys.MouseMove(rest);
-        ASSERT_TRUE(Until([&] { return wxGetMousePosition() == rest; })) << "the pointer rests on the frame";
+        ASSERT_TRUE(talvorn::testing::ShowForRealKeys(*m_frame, m_keys));
         // 1.e4 e5 2.Nf3, back at 1.e4: Down (to the line's end) and Return
         // ("Move!") are keys of the frame.
         for (const char* move : {"e2e4", "e7e5", "g1f3"})
@@ -147,15 +137,7 @@ protected:
     }
     // The toolkit's own events too (the menus'): a yield runs them in an
     // event loop of its own when none runs.
-    static bool Until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-    {
-        return PumpUntil(
-            [&] {
-                wxYield();
-                return condition();
-            },
-            timeout);
-    }
+    static bool Until(const std::function<bool()>& condition) { return talvorn::testing::YieldUntil(condition); }
     std::function<bool()> Opened(std::string menu, std::string item)
     {
         return [this, menu = std::move(menu), item = std::move(item)] {

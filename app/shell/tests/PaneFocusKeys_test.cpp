@@ -9,6 +9,7 @@
 #include "app/shell/ChessFrame.h"
 
 #include "TalvornResources.h"
+#include "app/shell/tests/RealKeysFrame.h"
 #include "mediaplayer/lesson/LessonWriter.h"
 #include "platform/Utf8.h"
 #include "platform/com/ComRuntime.h"
@@ -67,17 +68,7 @@ protected:
     void ShowFrame()
     {
         m_frame = new CChessFrame(m_settings, m_chain, m_registry, ProgramPaneRows(), &m_runtime);
-        m_frame->Show();
-        m_frame->Raise();
-        ASSERT_TRUE(Until([this] {
-            GdkWindow* window = gtk_widget_get_window(m_frame->GetHandle());
-            return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
-        })) << "the display maps the frame";
-        // Without a window manager the keyboard follows the pointer.
-        const wxRect frame = m_frame->GetScreenRect();
-        const wxPoint rest = frame.GetPosition() + wxPoint(frame.width / 2, frame.height - 20);
-        m_keys.MouseMove(rest);
-        ASSERT_TRUE(Until([&] { return wxGetMousePosition() == rest; })) << "the pointer rests on the frame";
+        ASSERT_TRUE(talvorn::testing::ShowForRealKeys(*m_frame, m_keys));
     }
     std::wstring MakeLesson()
     {
@@ -88,15 +79,7 @@ protected:
                                      Utf8ToWide(path.string()));
         return Utf8ToWide(path.string());
     }
-    static bool Until(const std::function<bool()>& condition)
-    {
-        return talvorn::testing::PumpUntil(
-            [&] {
-                wxYield();
-                return condition();
-            },
-            10s);
-    }
+    static bool Until(const std::function<bool()>& condition) { return talvorn::testing::YieldUntil(condition); }
     GtkWidget* Focus() const { return gtk_window_get_focus(GTK_WINDOW(m_frame->GetHandle())); }
     // Presses Tab and waits until the focus has moved.
     void Tab()
@@ -192,7 +175,8 @@ TEST_F(PaneFocusKeysTest, TabWalksEveryShownPaneAndTheMediaControlsUnderTheMarkA
     EXPECT_EQ(FocusedPane(), board) << "the walk comes round to the board";
     for (int pane = 0; pane < kPaneCount; ++pane) {
         wxWindow* window = m_frame->GetPane(static_cast<Pane>(pane));
-        const bool takesKeys = static_cast<Pane>(pane) != Pane::StatusBar && static_cast<Pane>(pane) != Pane::HeaderLine;
+        const bool takesKeys =
+            static_cast<Pane>(pane) != Pane::StatusBar && static_cast<Pane>(pane) != Pane::HeaderLine;
         if (window != nullptr && window->IsShown() && takesKeys) {
             EXPECT_EQ(reached.count(window), 1u) << "Tab reaches " << PaneName(static_cast<Pane>(pane));
         }
