@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace talvorn {
 
 namespace {
@@ -12,21 +15,40 @@ GtkToolbar* ToolkitBar(const wxToolBar& bar) { return bar.GTKGetToolbar(); }
 
 GtkWidget* ItemButton(GtkToolItem* item) { return GTK_IS_BIN(item) ? gtk_bin_get_child(GTK_BIN(item)) : nullptr; }
 
-// Tab and Shift+Tab from a button inside the bar go to the next button that
-// takes the focus, and out of the bar past the last; the toolkit's own walk
+// The stops of the bar in order: the buttons it shows, then the arrow that
+// opens the menu of those it has no room for (a widget of the bar's own).
+std::vector<GtkWidget*> Stops(GtkToolbar* toolbar)
+{
+    std::vector<GtkWidget*> stops;
+    for (int i = 0; i < gtk_toolbar_get_n_items(toolbar); ++i) {
+        GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(toolbar, i));
+        if (gtk_widget_get_mapped(item)) stops.push_back(item);
+    }
+    gtk_container_forall(
+        GTK_CONTAINER(toolbar),
+        +[](GtkWidget* child, gpointer list) {
+            if (!GTK_IS_TOOL_ITEM(child) && GTK_IS_BUTTON(child) && gtk_widget_get_mapped(child))
+                static_cast<std::vector<GtkWidget*>*>(list)->push_back(child);
+        },
+        &stops);
+    return stops;
+}
+
+// Tab and Shift+Tab from a stop inside the bar go to the next one that takes
+// the focus, and out of the bar past the last; the toolkit's own walk
 // (entering at the first or the last button, the arrows) does the rest.
 gboolean WalkButtons(GtkWidget* widget, GtkDirectionType direction, gpointer)
 {
     if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
     GtkWidget* inside = gtk_container_get_focus_child(GTK_CONTAINER(widget));
-    if (inside == nullptr || !GTK_IS_TOOL_ITEM(inside)) return FALSE;
-    GtkToolbar* toolbar = GTK_TOOLBAR(widget);
-    const int count = gtk_toolbar_get_n_items(toolbar);
+    if (inside == nullptr) return FALSE;
+    const std::vector<GtkWidget*> stops = Stops(GTK_TOOLBAR(widget));
+    const auto at = std::find(stops.begin(), stops.end(), inside);
+    if (at == stops.end()) return FALSE;
     const int step = direction == GTK_DIR_TAB_FORWARD ? 1 : -1;
-    for (int i = gtk_toolbar_get_item_index(toolbar, GTK_TOOL_ITEM(inside)) + step; i >= 0 && i < count; i += step) {
-        GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(toolbar, i));
-        if (gtk_widget_get_mapped(item) && gtk_widget_child_focus(item, direction)) return TRUE;
-    }
+    const int count = static_cast<int>(stops.size());
+    for (int i = static_cast<int>(at - stops.begin()) + step; i >= 0 && i < count; i += step)
+        if (gtk_widget_child_focus(stops[static_cast<size_t>(i)], direction)) return TRUE;
     return FALSE;
 }
 
@@ -45,8 +67,8 @@ gboolean PressFocusedButton(GtkWidget* widget, GdkEventKey* event, gpointer)
     default: return FALSE;
     }
     GtkWidget* inside = gtk_container_get_focus_child(GTK_CONTAINER(widget));
-    GtkWidget* button = inside != nullptr && GTK_IS_TOOL_ITEM(inside) ? ItemButton(GTK_TOOL_ITEM(inside)) : nullptr;
-    if (modifiers != 0 || button == nullptr || !gtk_widget_has_focus(button)) return FALSE;
+    GtkWidget* button = inside != nullptr && GTK_IS_TOOL_ITEM(inside) ? ItemButton(GTK_TOOL_ITEM(inside)) : inside;
+    if (modifiers != 0 || button == nullptr || !GTK_IS_BUTTON(button) || !gtk_widget_has_focus(button)) return FALSE;
     gtk_widget_activate(button);
     return TRUE;
 }

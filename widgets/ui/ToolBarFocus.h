@@ -2,8 +2,9 @@
 // The keys on a toolkit toolbar's buttons. The toolkit's bar lets the focus
 // in only when asked and then walks its buttons by the arrows alone; these
 // make each button a stop of Tab and Shift+Tab in turn (greyed ones passed
-// over), pressed by Space or Return, drawn with the theme's focus mark, and
-// leave a click's focus where it was.
+// over), and the arrow of the buttons the bar has no room for the last,
+// pressed by Space or Return, drawn with the theme's focus mark, and leave a
+// click's focus where it was.
 
 #include <wx/toolbar.h>
 
