@@ -104,7 +104,10 @@ void LetToolBarButtonsTakeFocus(wxToolBar& bar)
 bool FocusFirstToolButton(wxToolBar& bar)
 {
     GtkToolbar* toolbar = ToolkitBar(bar);
-    return toolbar != nullptr && gtk_widget_child_focus(GTK_WIDGET(toolbar), GTK_DIR_TAB_FORWARD);
+    if (toolbar == nullptr) return false;
+    // A button that has the focus keeps it.
+    if (FocusedToolId(bar) != wxID_NONE) return true;
+    return gtk_widget_child_focus(GTK_WIDGET(toolbar), GTK_DIR_TAB_FORWARD);
 }
 
 int FocusedToolId(const wxToolBar& bar)

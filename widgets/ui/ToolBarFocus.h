@@ -14,7 +14,8 @@ namespace talvorn {
 // tools are added (Realize), it takes in the new ones.
 void LetToolBarButtonsTakeFocus(wxToolBar& bar);
 
-// Gives the focus to the bar's first button that takes it; false when none does.
+// Gives the focus to the bar's first button that takes it, unless one of its
+// buttons has it; false when none does.
 bool FocusFirstToolButton(wxToolBar& bar);
 
 // The id of the tool whose button has the focus; wxID_NONE when none has.
