@@ -380,6 +380,39 @@ TEST(EngineFolderTest, ChoosesTheProgramsWritableFolder)
         ::unsetenv("XDG_DATA_HOME");
 }
 
+// Without the test hooks both copies of the rule ask the system, and agree
+// for every folder: the user's own, one open to others, one that may not be
+// written, and (root) one of another user.
+TEST(EngineFolderTest, TheSystemsAnswerIsTheProgramsForEveryFolder)
+{
+    quendra_test::ScopedFolder program, dataHome;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", dataHome.path.c_str(), 1);
+    talvorn::SetProgramFolderOverride(talvorn::Utf8ToWide(program.path));
+    SetEngineProgramFolderOverride(program.path);
+    struct Case {
+        mode_t mode;
+        bool othersOwn;
+    };
+    const Case cases[] = {{0700, false}, {0755, false}, {0500, false}, {0700, true}, {0777, true}};
+    for (const Case& c : cases) {
+        if (c.othersOwn && ::geteuid() != 0) continue; // only root hands a folder to another user
+        ASSERT_EQ(::chown(program.path.c_str(), c.othersOwn ? 65534 : ::geteuid(), ::getegid()), 0);
+        ::chmod(program.path.c_str(), c.mode);
+        EXPECT_EQ(WritableEngineFolder(false), talvorn::WideToUtf8(talvorn::GetWritableDataFolder()) + "/Engines/")
+            << std::oct << c.mode << (c.othersOwn ? " of another user" : "");
+    }
+    ::chown(program.path.c_str(), ::geteuid(), ::getegid());
+    ::chmod(program.path.c_str(), 0700);
+    talvorn::SetProgramFolderOverride(L"");
+    SetEngineProgramFolderOverride("");
+    if (saved)
+        ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
 } // namespace
 
 namespace {
