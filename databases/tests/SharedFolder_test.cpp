@@ -27,6 +27,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,6 +238,66 @@ TEST_F(SharedFolder, ALinkPlantedBesideADatabaseIsNeverFollowed)
         }
         for (const auto& entry : fs::directory_iterator(path.parent_path()))
             EXPECT_FALSE(fs::is_symlink(entry.path()) && entry.path() != link) << entry.path();
+    }
+}
+
+// Between a compaction's removal of a compacted file's name and its making
+// of it, another program puts a hard link to a file of root's, or a file of
+// the other user's, under that name (an attacker watching the folder wins
+// that race): the compaction is refused with a message naming the file, the
+// file is never written, and with the name free again the compaction goes.
+TEST_F(SharedFolder, AFilePutInTheWayOfACompactedFileIsNeverWritten)
+{
+    const char* const names[] = {"krh.compacting", "krg.compacting", "krp.compacting", "cib.compacting"};
+    struct Plant {
+        const char* name;
+        std::function<void(const fs::path&)> put;
+        const wchar_t* said; // after the file's name
+    };
+    // The other user's file, kept open to read it after the refusal.
+    std::unique_ptr<std::ifstream> others;
+    const Plant plants[] = {
+        {"a hard link to a file of root's", [&](const fs::path& at) { fs::create_hard_link(m_victim, at); },
+         L" has more than one name (hard links)"},
+        {"a file of the other user's",
+         [&](const fs::path& at) {
+             std::ofstream(at) << kPrecious;
+             EXPECT_EQ(::chown(at.c_str(), kNobody, kNobody), 0);
+             others = std::make_unique<std::ifstream>(at, std::ios::binary);
+         },
+         L" belongs to the user nobody and stands where a new file was to be made"},
+    };
+    int row = 0;
+    for (const char* name : names) {
+        for (const Plant& plant : plants) {
+            SCOPED_TRACE(std::string(plant.name) + " as club." + name);
+            const fs::path path = MakeDatabase("put" + std::to_string(row++), "krh");
+            const fs::path at = path.parent_path() / (std::string("club.") + name);
+            std::wstring message;
+            {
+                ScopedFileCalls watch(ScopedFileCalls::kNever, 0);
+                watch.SetBeforeCall([&](FileCall kind, const std::string& made) {
+                    if (kind == FileCall::Create && made == at.string() && !fs::exists(fs::symlink_status(at)))
+                        plant.put(at);
+                });
+                try {
+                    DeleteAndCompact(path);
+                } catch (const CException& e) {
+                    message = e.GetMessageText();
+                }
+            }
+            EXPECT_EQ(message.find(at.wstring() + plant.said), 0u) << WideToUtf8(message);
+            EXPECT_EQ(Contents(m_victim), kPrecious);
+            if (others) {
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(*others), {}), kPrecious);
+                others.reset();
+            }
+            fs::remove(at);
+            EXPECT_EQ(WhitesOf(*OpenDatabase(path)), kThree);
+            std::vector<int> removed;
+            Opened<CNativeGameDatabase>(path)->Compact(removed, nullptr);
+            EXPECT_EQ(WhitesOf(*OpenDatabase(path)), (Whites{L"Club1", L"Club3"}));
+        }
     }
 }
 
