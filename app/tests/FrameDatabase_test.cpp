@@ -324,6 +324,41 @@ TEST_F(FrameDatabaseTest, ARefusedWriteIntoAReadOnlyDatabaseSaysWhy)
     EXPECT_EQ(WhitesOf(path).size(), 2u);
 }
 
+// An index that cannot be used (here a link planted under its name): the
+// games open from the text and the user is told why, in dbtool's words,
+// once per opening: when the file is opened, or, opened at the start as the
+// last database, when its games are first shown.
+TEST_F(FrameDatabaseTest, AnIndexThatCannotBeUsedIsToldOnceWhenTheDatabaseOpens)
+{
+    const std::wstring path = MakeDatabase("club.pgn", 2);
+    const fs::path index = m_folder / "club.pgi";
+    fs::remove(index);
+    std::ofstream(m_folder / "elsewhere") << "kept";
+    fs::create_symlink(m_folder / "elsewhere", index);
+    const std::vector<std::wstring> said{
+        index.wstring() +
+        L" is a symbolic link: a file beside a database is never written through one. Nothing was written into it."};
+
+    m_frame.OpenFile(path);
+    EXPECT_EQ(m_host.m_informations, said);
+    EXPECT_EQ(m_frame.GetCurrentDatabase()->GetGameCount(), 2);
+    m_frame.ShowDatabaseDialog();
+    EXPECT_EQ(m_host.m_informations, said);
+
+    m_host.m_informations.clear();
+    CSettingsStore settings;
+    m_frame.StoreSettings(settings);
+    CFrameDatabase next(m_host);
+    next.LoadSettings(settings);
+    ASSERT_NE(next.GetCurrentDatabase(), nullptr);
+    EXPECT_TRUE(m_host.m_informations.empty());
+    next.ShowDatabaseDialog();
+    next.ShowDatabaseDialog();
+    EXPECT_EQ(m_host.m_informations, said);
+    std::ifstream kept(m_folder / "elsewhere");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+}
+
 TEST_F(FrameDatabaseTest, AChangedGameIsAskedForOnceBeforeEveryRouteThatReplacesIt)
 {
     const std::wstring path = MakeDatabase("games.pgn", 3);
