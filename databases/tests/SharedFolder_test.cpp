@@ -13,6 +13,7 @@
 #include "core/tests/GameTestHelpers.h"
 #include "databases/tests/NativeTestSupport.h"
 #include "platform/Exception.h"
+#include "platform/RegularFile.h"
 #include "platform/SideFile.h"
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
@@ -299,6 +300,36 @@ TEST_F(SharedFolder, AFilePutInTheWayOfACompactedFileIsNeverWritten)
             EXPECT_EQ(WhitesOf(*OpenDatabase(path)), (Whites{L"Club1", L"Club3"}));
         }
     }
+}
+
+// A folder with the sticky bit lets only a file's owner replace it: the
+// other user's compaction of root's family is refused before it makes
+// anything (else it would leave a compaction neither user could finish),
+// with the owner named; the owner's goes.
+TEST_F(SharedFolder, ACompactionThatCouldNotReplaceTheFamilyIsRefusedFirst)
+{
+    const fs::path path = MakeDatabase("sticky", "krh", 03775);
+    Opened<CNativeGameDatabase>(path)->DeleteGame(1);
+    const auto before = FolderBytes(path.parent_path());
+    EXPECT_EQ(AsOtherUser(077,
+                          [&]() -> int {
+                              try {
+                                  std::vector<int> removed;
+                                  Opened<CNativeGameDatabase>(path)->Compact(removed, nullptr);
+                              } catch (const CKeptForOwnerException& e) {
+                                  std::fprintf(stderr, "%s\n", WideToUtf8(e.GetMessageText()).c_str());
+                                  return e.GetMessageText().find(L" belongs to the user root, and its folder lets only "
+                                                                 L"a file's owner replace it") == std::wstring::npos
+                                  ? 1
+                                  : 0;
+                              }
+                              return 2;
+                          }),
+              0);
+    EXPECT_EQ(FolderBytes(path.parent_path()), before);
+    std::vector<int> removed;
+    Opened<CNativeGameDatabase>(path)->Compact(removed, nullptr);
+    EXPECT_EQ(WhitesOf(*OpenDatabase(path)), (Whites{L"Club1", L"Club3"}));
 }
 
 // Root writes with a umask that keeps its files to itself: every file it
