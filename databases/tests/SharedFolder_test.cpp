@@ -320,8 +320,8 @@ TEST_F(SharedFolder, ACompactionThatCouldNotReplaceTheFamilyIsRefusedFirst)
                                   std::fprintf(stderr, "%s\n", WideToUtf8(e.GetMessageText()).c_str());
                                   return e.GetMessageText().find(L" belongs to the user root, and its folder lets only "
                                                                  L"a file's owner replace it") == std::wstring::npos
-                                  ? 1
-                                  : 0;
+                                      ? 1
+                                      : 0;
                               }
                               return 2;
                           }),
