@@ -370,27 +370,10 @@ TEST(EngineFolderTest, ChoosesTheProgramsWritableFolder)
     }
     talvorn::SetFolderWritablePredicate(nullptr);
     SetEngineFolderWritablePredicate(nullptr);
-    talvorn::SetProgramFolderOverride(L"");
-    SetEngineProgramFolderOverride("");
-    // Without overrides both see the executable's folder.
-    EXPECT_EQ(EngineProgramFolder(), talvorn::WideToUtf8(talvorn::GetProgramFolder()));
-    if (saved)
-        ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-}
-
-// Without the test hooks both copies of the rule ask the system, and agree
-// for every folder: the user's own, one open to others, one that may not be
-// written, and (root) one of another user.
-TEST(EngineFolderTest, TheSystemsAnswerIsTheProgramsForEveryFolder)
-{
-    quendra_test::ScopedFolder program, dataHome;
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::string savedValue = saved ? saved : "";
-    ::setenv("XDG_DATA_HOME", dataHome.path.c_str(), 1);
-    talvorn::SetProgramFolderOverride(talvorn::Utf8ToWide(program.path));
-    SetEngineProgramFolderOverride(program.path);
+    // Without the hooks both copies of the rule ask the system, and agree
+    // for every folder: the user's own, one open to others (root writes
+    // only into one nobody else may enter), one that may not be written,
+    // and (root) one of another user.
     struct Case {
         mode_t mode;
         bool othersOwn;
@@ -407,6 +390,8 @@ TEST(EngineFolderTest, TheSystemsAnswerIsTheProgramsForEveryFolder)
     ::chmod(program.path.c_str(), 0700);
     talvorn::SetProgramFolderOverride(L"");
     SetEngineProgramFolderOverride("");
+    // Without overrides both see the executable's folder.
+    EXPECT_EQ(EngineProgramFolder(), talvorn::WideToUtf8(talvorn::GetProgramFolder()));
     if (saved)
         ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
     else
