@@ -328,11 +328,20 @@ TEST_F(ChessFrameMenuRulesTest, EveryItemOfEveryMenuFollowsItsRuleInEveryState)
              m_clipboard.OfferFormats(m_clipboard.BeginOwnerChange(), {kUtf8TextTarget});
          },
          {{ID_PASTE_POSITION, {}}, {ID_EDIT_PASTE, {}}}},
-        {"a lesson playing", [&] { static_cast<IMediaStateListener*>(m_frame)->OnMediaStateChanged(0); },
+        // A lesson holds the game it plays: no edits, no walking its moves.
+        {"a lesson playing, the game with moves",
+         [&] {
+             Play({Move("e2", "e4"), Move("e7", "e5")});
+             static_cast<IMediaStateListener*>(m_frame)->OnMediaStateChanged(0);
+         },
          lessonPlaying},
-        {"a lesson paused",
-         [&] { static_cast<IMediaStateListener*>(m_frame)->OnMediaStateChanged(1); },
-         {{ID_OPENING_TRAINING, kGreyed},
+        {"a lesson paused, the game with moves",
+         [&] {
+             Play({Move("e2", "e4"), Move("e7", "e5")});
+             static_cast<IMediaStateListener*>(m_frame)->OnMediaStateChanged(1);
+         },
+         {{ID_BEGINNING_OF_GAME, {}},
+          {ID_OPENING_TRAINING, kGreyed},
           {ID_TACTICS_TRAINING, kGreyed},
           {ID_ENDGAME_TRAINING, kGreyed},
           {ID_ONLINE_DATABASE, kGreyed},
