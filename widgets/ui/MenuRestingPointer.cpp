@@ -57,10 +57,19 @@ void EndRest(GtkWidget* menu, CRestingPointer& state)
         gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), item);
 }
 
+bool IsRestingPlace(const CRestingPointer& state, double x, double y) { return x == state.m_x && y == state.m_y; }
+
 gboolean OnMenuEnter(GtkWidget* menu, GdkEventCrossing* event, gpointer)
 {
     CRestingPointer& state = StateOf(menu);
     if (!state.m_resting) return FALSE;
+    // Come from elsewhere: the pointer moved, and the toolkit selects the
+    // item it came onto.
+    if (!IsRestingPlace(state, event->x_root, event->y_root)) {
+        state.m_resting = false;
+        state.m_heldItem = nullptr;
+        return FALSE;
+    }
     GtkWidget* entered = gtk_get_event_widget(reinterpret_cast<GdkEvent*>(event));
     if (entered != nullptr && GTK_IS_MENU_ITEM(entered)) state.m_heldItem = entered;
     return TRUE;
@@ -71,7 +80,7 @@ gboolean OnMenuMotion(GtkWidget* menu, GdkEventMotion* event, gpointer)
     CRestingPointer& state = StateOf(menu);
     if (!state.m_resting) return FALSE;
     // Still where it rested: no move of the user's.
-    if (event->x_root == state.m_x && event->y_root == state.m_y) return TRUE;
+    if (IsRestingPlace(state, event->x_root, event->y_root)) return TRUE;
     EndRest(menu, state);
     return FALSE;
 }
