@@ -5,6 +5,7 @@
 // database), the engine, the clipboard, a lesson and the panes on screen.
 
 #include "app/shell/ChessFrame.h"
+#include "app/shell/tests/FrameTestServices.h"
 #include "app/shell/tests/MenuDialogs.h"
 
 #include "TalvornResources.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
-#include "widgets/tests/FakeClipboard.h"
 
 #include <wx/menu.h>
 
@@ -119,7 +119,7 @@ void ReadOpenedMenu(CChessFrame& frame, wxMenu& menu, std::map<unsigned, Shown>&
     }
 }
 
-class ChessFrameMenuRulesTest : public ::testing::Test {
+class ChessFrameMenuRulesTest : public ::testing::Test, protected talvorn::testing::CFrameTestServices {
 protected:
     void SetUp() override
     {
@@ -162,30 +162,34 @@ protected:
     }
     std::wstring Path(const char* name) const { return (m_folder / name).wstring(); }
 
-    void MakeFrame()
+    // A new frame in place of the one before, and an empty clipboard.
+    void ShowFreshFrame()
     {
         if (m_frame != nullptr) m_frame->Destroy();
         talvorn::testing::PumpPending();
         m_clipboard.OfferFormats(m_clipboard.BeginOwnerChange(), {});
-        m_frame = new CChessFrame(m_settings, m_chain, CRegistry::Program(), ProgramPaneRows(), nullptr, &m_clipboard);
+        m_frame = MakeFrame();
         m_frame->SetClientSize(240, 320);
         m_frame->Show();
         talvorn::testing::PumpPending();
     }
-    // The database the games list makes current when it is opened on it
-    // read-only, as on a file the user may not write, and closed.
-    void OpenReadOnly(const std::wstring& path)
+    // The database made current, writable or read-only, and with its game
+    // `number` loaded unless that is -1. A read-only one comes as from the
+    // games list opened on it read-only, as on a file the user may not write.
+    void OpenDatabase(const char* name, bool readOnly, int number = -1)
     {
-        talvorn::testing::CScriptedDialogs dialogs;
-        dialogs.Expect("the games list on the read-only database", wxID_CANCEL);
-        CDatabaseOpenContext context;
-        m_frame->Database().ShowDatabaseDialog(OpenGameDatabase(path, context, false, true), nullptr, {});
+        if (readOnly) {
+            talvorn::testing::CScriptedDialogs dialogs;
+            dialogs.Expect("the games list on the read-only database", wxID_CANCEL);
+            CDatabaseOpenContext context;
+            m_frame->Database().ShowDatabaseDialog(OpenGameDatabase(Path(name), context, false, true), nullptr, {});
+        } else {
+            m_frame->Database().SetCurrentDatabase(Path(name), false);
+        }
         ASSERT_NE(m_frame->Database().GetCurrentDatabase(), nullptr);
-        ASSERT_TRUE(m_frame->Database().GetCurrentDatabase()->IsReadOnly());
-    }
-    void LoadGame(const std::wstring& path, int number)
-    {
-        m_frame->Database().LoadDatabaseGame(path, number, 0);
+        ASSERT_EQ(m_frame->Database().GetCurrentDatabase()->IsReadOnly(), readOnly);
+        if (number < 0) return;
+        m_frame->Database().LoadDatabaseGame(Path(name), number, 0);
         ASSERT_EQ(m_frame->Database().GetGameNumber(), number);
     }
     void Play(std::initializer_list<ChessMove> moves)
@@ -207,11 +211,6 @@ protected:
         return shown;
     }
 
-    CSettingsStore m_settings;
-    CResourceChain m_chain;
-    talvorn::testing::CFakeClipboard m_system;
-    talvorn::testing::CFakeClipboardOwner m_owner;
-    CClipboardSnapshot m_clipboard{&m_system, &m_owner};
     CChessFrame* m_frame = nullptr;
     std::filesystem::path m_folder;
 };
@@ -274,43 +273,17 @@ TEST_F(ChessFrameMenuRulesTest, EveryItemOfEveryMenuFollowsItsRuleInEveryState)
              EXPECT_EQ(dialogs.Shown()[0].m_message, "Mate");
          },
          {{ID_BEGINNING_OF_GAME, {}}, {ID_NULL_MOVE, kGreyed}, {ID_GIVE_HINT, kGreyed}, {ID_SHOW_THREAT, kGreyed}}},
-        {"a native database, a new game",
-         [&] { m_frame->Database().SetCurrentDatabase(Path("games.krh"), false); },
-         {{ID_SAVE_GAME, {}}}},
-        {"a native database, its game loaded",
-         [&] {
-             m_frame->Database().SetCurrentDatabase(Path("games.krh"), false);
-             LoadGame(Path("games.krh"), 1);
-         },
+        {"a native database, a new game", [&] { OpenDatabase("games.krh", false); }, {{ID_SAVE_GAME, {}}}},
+        {"a native database, its game loaded", [&] { OpenDatabase("games.krh", false, 1); }, savedAndListed},
+        {"a native database with a deleted game, its game loaded", [&] { OpenDatabase("deleted.krh", false, 2); },
          savedAndListed},
-        {"a native database with a deleted game, its game loaded",
-         [&] {
-             m_frame->Database().SetCurrentDatabase(Path("deleted.krh"), false);
-             LoadGame(Path("deleted.krh"), 2);
-         },
-         savedAndListed},
-        {"a read-only native database, a new game", [&] { OpenReadOnly(Path("games.krh")); }, {{ID_SAVE_GAME, {}}}},
-        {"a read-only native database, its game loaded",
-         [&] {
-             OpenReadOnly(Path("games.krh"));
-             LoadGame(Path("games.krh"), 0);
-         },
-         savedAndListed},
-        {"a PGN database, its game loaded",
-         [&] {
-             m_frame->Database().SetCurrentDatabase(Path("games.pgn"), false);
-             LoadGame(Path("games.pgn"), 2);
-         },
-         pgnLoaded},
-        {"a read-only PGN database, its game loaded",
-         [&] {
-             OpenReadOnly(Path("games.pgn"));
-             LoadGame(Path("games.pgn"), 1);
-         },
-         pgnLoaded},
+        {"a read-only native database, a new game", [&] { OpenDatabase("games.krh", true); }, {{ID_SAVE_GAME, {}}}},
+        {"a read-only native database, its game loaded", [&] { OpenDatabase("games.krh", true, 0); }, savedAndListed},
+        {"a PGN database, its game loaded", [&] { OpenDatabase("games.pgn", false, 2); }, pgnLoaded},
+        {"a read-only PGN database, its game loaded", [&] { OpenDatabase("games.pgn", true, 1); }, pgnLoaded},
         {"a game of another database than the current one",
          [&] {
-             m_frame->Database().SetCurrentDatabase(Path("games.krh"), false);
+             OpenDatabase("games.krh", false);
              m_frame->Database().LoadDatabaseGame(Path("games.pgn"), 1, 0);
          },
          {{ID_SAVE_GAME, {}}, {ID_END_OF_GAME, {}}}},
@@ -322,12 +295,7 @@ TEST_F(ChessFrameMenuRulesTest, EveryItemOfEveryMenuFollowsItsRuleInEveryState)
              m_frame->Commands().ExecuteCommand(ID_SWITCH_OFF_ENGINE);
          },
          {{ID_SWITCH_OFF_ENGINE, {}}}},
-        {"text on the clipboard",
-         [&] {
-             m_owner.m_data = {{kUtf8TextTarget, {'1', '.', ' ', 'e', '4'}}};
-             m_clipboard.OfferFormats(m_clipboard.BeginOwnerChange(), {kUtf8TextTarget});
-         },
-         {{ID_PASTE_POSITION, {}}, {ID_EDIT_PASTE, {}}}},
+        {"text on the clipboard", [&] { OfferText("1. e4"); }, {{ID_PASTE_POSITION, {}}, {ID_EDIT_PASTE, {}}}},
         // A lesson holds the game it plays: no edits, no walking its moves.
         {"a lesson playing, the game with moves",
          [&] {
@@ -361,7 +329,7 @@ TEST_F(ChessFrameMenuRulesTest, EveryItemOfEveryMenuFollowsItsRuleInEveryState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
-        MakeFrame();
+        ShowFreshFrame();
         ASSERT_NO_FATAL_FAILURE(c.setUp());
         const std::map<unsigned, Shown> shown = OpenEveryMenu();
         std::map<unsigned, Shown> expected = StartingItems();

@@ -6,6 +6,7 @@
 // its effect shows (the menu open, the item selected, the move played), so a
 // busy machine only makes the tests slower.
 #include "app/shell/ChessFrame.h"
+#include "app/shell/tests/FrameTestServices.h"
 
 #include "TalvornResources.h"
 #include "dialogs/ui/DBDialog.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/WxPlatform.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
-#include "widgets/tests/FakeClipboard.h"
 
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -96,7 +96,7 @@ COpenMenu OpenMenuOf(const wxMenuBar& bar)
     return {};
 }
 
-class MenuKeyboardTest : public ::testing::Test {
+class MenuKeyboardTest : public ::testing::Test, protected talvorn::testing::CFrameTestServices {
 protected:
     void SetUp() override
     {
@@ -111,7 +111,7 @@ protected:
     }
     void ShowFrame()
     {
-        m_frame = new CChessFrame(m_settings, m_chain, CRegistry::Program(), ProgramPaneRows(), nullptr, &m_clipboard);
+        m_frame = MakeFrame();
         m_frame->Show();
         m_frame->Raise();
         ASSERT_TRUE(Until([this] {
@@ -189,11 +189,6 @@ protected:
         return nullptr;
     }
 
-    CSettingsStore m_settings;
-    CResourceChain m_chain;
-    talvorn::testing::CFakeClipboard m_system;
-    talvorn::testing::CFakeClipboardOwner m_owner;
-    CClipboardSnapshot m_clipboard{&m_system, &m_owner};
     CChessFrame* m_frame = nullptr;
     wxUIActionSimulator m_keys;
     CHandledKeys m_handled;
