@@ -244,6 +244,9 @@ TEST_F(ChessFrameMenuRulesTest, EveryItemOfEveryMenuFollowsItsRuleInEveryState)
         {ID_ENDGAME_TRAINING, kGreyed}, {ID_ONLINE_DATABASE, kGreyed},  {ID_ONLINE_BOOK, kGreyed},
         {ID_NOTATION_ENGINE, kGreyed},  {ID_ENGINE_NOTATION, kGreyed},  {ID_BOOK_WINDOW, kGreyed},
         {ID_GIVE_HINT, kGreyed},        {ID_SHOW_THREAT, kGreyed},      {ID_BEGINNING_OF_GAME, kGreyed}};
+    std::map<unsigned, Shown> lessonPlayingLoaded = lessonPlaying;
+    lessonPlayingLoaded[ID_SAVE_GAME] = {};
+    lessonPlayingLoaded[ID_REPLACE_GAME] = {};
     const Case cases[] = {
         {"a new program", [] {}, {}},
         {"a game with moves, at its end",
@@ -303,6 +306,13 @@ TEST_F(ChessFrameMenuRulesTest, EveryItemOfEveryMenuFollowsItsRuleInEveryState)
              static_cast<IMediaStateListener*>(m_frame)->OnMediaStateChanged(0);
          },
          lessonPlaying},
+        // Stepping to another game of the list would take the lesson's game.
+        {"a lesson playing, a native database's game loaded",
+         [&] {
+             OpenDatabase("games.krh", false, 1);
+             static_cast<IMediaStateListener*>(m_frame)->OnMediaStateChanged(0);
+         },
+         lessonPlayingLoaded},
         {"a lesson paused, the game with moves",
          [&] {
              Play({Move("e2", "e4"), Move("e7", "e5")});
