@@ -312,7 +312,7 @@ bool CFrameDatabase::CanStepListedGames() const { return m_list && m_gameNumber 
 void CFrameDatabase::LoadListedGame(int step)
 {
     FollowOutsideChanges();
-    if (!CanStepListedGames()) return;
+    if (!CanStepListedGames() || !m_host.CanReplaceGame()) return;
     int next = -1;
     if (!RunBusy([&] { next = FindNextListedGame(*m_database, *m_list, m_gameNumber, step); })) return;
     if (next >= 0) LoadCurrentDatabaseGame(next);

@@ -211,6 +211,11 @@ TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
     EXPECT_EQ(m_host.m_game.GetHeader().m_white, L"0");
     m_frame.LoadListedGame(-1);
     EXPECT_EQ(m_frame.GetGameNumber(), 2);
+    // The lesson lock: the listed games wait.
+    m_host.m_canReplace = false;
+    m_frame.LoadListedGame(+1);
+    EXPECT_EQ(m_frame.GetGameNumber(), 2);
+    m_host.m_canReplace = true;
 
     // "Save Game" twice: two copies, the second one current.
     m_host.m_game = GameOf(L"Saved");
