@@ -18,15 +18,15 @@
 
 namespace talvorn::testing {
 
-inline bool YieldUntil(const std::function<bool()>& condition)
+inline bool YieldUntil(const std::function<bool()>& condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
-    using namespace std::chrono_literals;
     return PumpUntil(
         [&] {
             wxYield();
             return condition();
         },
-        10s);
+        timeout);
 }
 
 inline ::testing::AssertionResult ShowForRealKeys(wxFrame& frame, wxUIActionSimulator& keys)
