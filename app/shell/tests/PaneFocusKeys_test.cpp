@@ -10,6 +10,7 @@
 
 #include "TalvornResources.h"
 #include "app/shell/tests/RealKeysFrame.h"
+#include "widgets/ui/tests/FocusMarkRect.h"
 #include "mediaplayer/lesson/LessonWriter.h"
 #include "platform/Utf8.h"
 #include "platform/com/ComRuntime.h"
@@ -88,15 +89,6 @@ protected:
         m_keys.Char(WXK_TAB);
         EXPECT_TRUE(Until([&] { return Focus() != before; })) << "Tab moved the focus";
     }
-    // The rectangle the shown edges of the mark frame; empty when none shows.
-    wxRect MarkedRect() const
-    {
-        wxRect around;
-        for (const wxWindow* child : m_frame->GetChildren())
-            if (child->GetName() == kFocusMarkEdgeName && child->IsShown())
-                around = around.IsEmpty() ? child->GetRect() : around.Union(child->GetRect());
-        return around;
-    }
     // The pane holding the focus, null for none.
     wxWindow* FocusedPane() const
     {
@@ -135,7 +127,7 @@ TEST_F(PaneFocusKeysTest, TabWalksEveryShownPaneAndTheMediaControlsUnderTheMarkA
     EXPECT_GE(ContrastRatio(FromWxColour(CFocusFrameMark::Colour()),
                             FromWxColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW))),
               kReadableContrast);
-    ASSERT_TRUE(Until([&] { return MarkedRect() == board->GetRect(); }));
+    ASSERT_TRUE(Until([&] { return talvorn::testing::FocusMarkRect(*m_frame) == board->GetRect(); }));
     wxBitmap pixel(1, 1);
     {
         wxMemoryDC dc(pixel);
@@ -157,7 +149,8 @@ TEST_F(PaneFocusKeysTest, TabWalksEveryShownPaneAndTheMediaControlsUnderTheMarkA
         if (pane == board) break;
         ASSERT_NE(pane, nullptr) << "Tab left the focus in no pane";
         reached.insert(pane);
-        EXPECT_EQ(MarkedRect(), pane->GetRect()) << "the mark frames the pane with the focus";
+        EXPECT_EQ(talvorn::testing::FocusMarkRect(*m_frame), pane->GetRect())
+            << "the mark frames the pane with the focus";
         if (pane != media) continue;
         const int tool = FocusedToolId(*media->GetToolBar());
         if (tool != wxID_NONE) buttons.insert(tool);

@@ -7,6 +7,7 @@
 #include "widgets/ui/FocusFrameMark.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/ToolBarFocus.h"
+#include "widgets/ui/tests/FocusMarkRect.h"
 
 #include "platform/ui/testing/GuiTest.h"
 
@@ -34,15 +35,6 @@ protected:
         if (m_frame != nullptr) m_frame->Destroy();
         talvorn::testing::PumpPending();
     }
-    // The rectangle the shown edges of the mark frame; empty when none shows.
-    wxRect MarkedRect() const
-    {
-        wxRect around;
-        for (const wxWindow* child : m_frame->GetChildren())
-            if (child->GetName() == kFocusMarkEdgeName && child->IsShown())
-                around = around.IsEmpty() ? child->GetRect() : around.Union(child->GetRect());
-        return around;
-    }
     wxFrame* m_frame = nullptr;
 };
 
@@ -61,22 +53,22 @@ TEST_F(FocusKeysTest, TheMarkFramesTheWindowHoldingTheFocusAndFollowsItsLayout)
     drawn->SetFocus();
     talvorn::testing::PumpPending();
     EXPECT_EQ(mark.Marked(), drawn);
-    EXPECT_EQ(MarkedRect(), drawn->GetRect());
+    EXPECT_EQ(talvorn::testing::FocusMarkRect(*m_frame), drawn->GetRect());
     // Inside a window, a control's focus marks the window.
     slider->SetFocus();
     talvorn::testing::PumpPending();
     EXPECT_EQ(mark.Marked(), holder);
-    EXPECT_EQ(MarkedRect(), holder->GetRect());
+    EXPECT_EQ(talvorn::testing::FocusMarkRect(*m_frame), holder->GetRect());
     // A layout moves the window: the mark follows.
     holder->SetSize(120, 20, 180, 90);
     mark.Follow();
-    EXPECT_EQ(MarkedRect(), holder->GetRect());
+    EXPECT_EQ(talvorn::testing::FocusMarkRect(*m_frame), holder->GetRect());
     for (const wxWindow* edge : mark.Edges())
         EXPECT_LE(std::min(edge->GetSize().x, edge->GetSize().y), CFocusFrameMark::Width());
     outside->SetFocus();
     talvorn::testing::PumpPending();
     EXPECT_EQ(mark.Marked(), nullptr);
-    EXPECT_TRUE(MarkedRect().IsEmpty());
+    EXPECT_TRUE(talvorn::testing::FocusMarkRect(*m_frame).IsEmpty());
 }
 
 TEST_F(FocusKeysTest, TabWalksAToolbarsButtonsOneByOnePassingGreyedOnesOver)
