@@ -1,7 +1,7 @@
 #pragma once
 // What the walks over every dialog share: the program's frame with its
-// resources and toolbar pictures (the dialogs' parent), the dialogs the
-// program opens from other dialogs rather than from a menu, and how a
+// resources and toolbar pictures (the dialogs' parent), the dialogs its
+// menus open and those the program opens from other dialogs, and how a
 // control is named.
 
 #include "app/shell/ChessFrame.h"
