@@ -6,6 +6,7 @@
 // its effect shows (the menu open, the item selected, the move played), so a
 // busy machine only makes the tests slower.
 #include "app/shell/ChessFrame.h"
+#include "app/shell/tests/FrameTestServices.h"
 #include "app/shell/tests/HandledKeys.h"
 
 #include "TalvornResources.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/WxPlatform.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
-#include "widgets/tests/FakeClipboard.h"
 
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -65,7 +65,7 @@ COpenMenu OpenMenuOf(const wxMenuBar& bar)
     return {};
 }
 
-class MenuKeyboardTest : public ::testing::Test {
+class MenuKeyboardTest : public ::testing::Test, protected talvorn::testing::CFrameTestServices {
 protected:
     void SetUp() override
     {
@@ -80,7 +80,7 @@ protected:
     }
     void ShowFrame()
     {
-        m_frame = new CChessFrame(m_settings, m_chain, CRegistry::Program(), ProgramPaneRows(), nullptr, &m_clipboard);
+        m_frame = MakeFrame();
         m_frame->Show();
         m_frame->Raise();
         ASSERT_TRUE(Until([this] {
@@ -114,7 +114,10 @@ protected:
         m_keys.Char(key);
         EXPECT_TRUE(Until([&] { return m_handled.Released() > released && shown(); })) << "key " << key;
     }
-    static bool Until(const std::function<bool()>& condition) { return talvorn::testing::UntilToolkitHas(condition); }
+    static bool Until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+    {
+        return talvorn::testing::UntilToolkitHas(condition, timeout);
+    }
     std::function<bool()> Opened(std::string menu, std::string item)
     {
         return [this, menu = std::move(menu), item = std::move(item)] {
@@ -131,12 +134,23 @@ protected:
         return [this, ply] { return Ply() == ply; };
     }
     int Ply() { return m_frame->GetGame().GetCurrentPly(); }
+    // The handheld's screen, whose bar holds the one "Menu".
+    static void UseNarrowScreen()
+    {
+        CScreenInfo narrow;
+        narrow.m_width = 240;
+        narrow.m_height = 320;
+        narrow.m_workArea = {0, 0, 240, 320};
+        SetScreenInfoForTests(narrow);
+    }
+    // The submenu of the one "Menu" with the label.
+    wxMenu* OneMenuSubmenu(const char* label)
+    {
+        for (const wxMenuItem* item : m_frame->GetMenuBar()->GetMenu(0)->GetMenuItems())
+            if (item->IsSubMenu() && item->GetItemLabelText() == label) return item->GetSubMenu();
+        return nullptr;
+    }
 
-    CSettingsStore m_settings;
-    CResourceChain m_chain;
-    talvorn::testing::CFakeClipboard m_system;
-    talvorn::testing::CFakeClipboardOwner m_owner;
-    CClipboardSnapshot m_clipboard{&m_system, &m_owner};
     CChessFrame* m_frame = nullptr;
     wxUIActionSimulator m_keys;
     CHandledKeys m_handled;
@@ -177,11 +191,7 @@ TEST_F(MenuKeyboardTest, F10WalksTheMenuBarAndItsKeysStayInTheMenu)
 
 TEST_F(MenuKeyboardTest, OnANarrowScreenTheMenuKeyOpensTheOneMenu)
 {
-    CScreenInfo narrow;
-    narrow.m_width = 240;
-    narrow.m_height = 320;
-    narrow.m_workArea = {0, 0, 240, 320};
-    SetScreenInfoForTests(narrow);
+    UseNarrowScreen();
     ShowFrame();
     ASSERT_EQ(m_frame->GetMenuBar()->GetMenuCount(), 1u);
     talvorn::testing::CScriptedDialogs dialogs;
@@ -196,15 +206,61 @@ TEST_F(MenuKeyboardTest, OnANarrowScreenTheMenuKeyOpensTheOneMenu)
     // nothing selected in it.
     Press(WXK_MENU, Opened("Menu", "File"));
     Press(WXK_DOWN, Opened("Menu", "Edit"));
-    const wxMenu* edit = nullptr;
-    for (const wxMenuItem* item : m_frame->GetMenuBar()->GetMenu(0)->GetMenuItems())
-        if (item->IsSubMenu() && item->GetItemLabelText() == "Edit") edit = item->GetSubMenu();
+    const wxMenu* edit = OneMenuSubmenu("Edit");
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(Until([&] { return IsMenuMapped(*edit); })) << "the toolkit pops the submenu up";
     Press(WXK_RIGHT, Opened("Edit", "Game Data..."));
     Press(WXK_RETURN, [&] { return dialogs.Pending() == 0; });
     EXPECT_TRUE(gameData);
     EXPECT_EQ(Ply(), 1);
+}
+
+// A pointer that happens to rest where a submenu pops up selects nothing in
+// it: the menu opened by keys walks on with Down, as a menu bar opened by F10
+// does, until the pointer moves.
+TEST_F(MenuKeyboardTest, APointerRestingWhereASubmenuPopsUpLeavesTheKeysTheirWalk)
+{
+    UseNarrowScreen();
+    ShowFrame();
+    wxMenu* file = OneMenuSubmenu("File");
+    ASSERT_NE(file, nullptr);
+    // The middle of an item of "File" where it pops up, on the screen.
+    const auto placeOf = [&](const char* label) {
+        Press(WXK_MENU, Opened("Menu", "File"));
+        EXPECT_TRUE(Until([&] { return IsMenuMapped(*file); })) << "the toolkit pops the submenu up";
+        wxPoint place;
+        for (const wxMenuItem* item : file->GetMenuItems()) {
+            if (item->GetItemLabelText() != label) continue;
+            GtkAllocation box{};
+            gtk_widget_get_allocation(item->GetMenuItem(), &box);
+            gdk_window_get_origin(gtk_widget_get_window(item->GetMenuItem()), &place.x, &place.y);
+            place += wxPoint(box.x + box.width / 2, box.y + box.height / 2);
+        }
+        Press(WXK_ESCAPE, Closed());
+        return place;
+    };
+    // Where a greyed item pops up (Save Game without a database) and where
+    // one that can be chosen does.
+    for (const char* label : {"Save Game", "Load Game..."}) {
+        SCOPED_TRACE(label);
+        const wxPoint onItem = placeOf(label);
+        m_keys.MouseMove(onItem);
+        ASSERT_TRUE(Until([&] { return wxGetMousePosition() == onItem; })) << "the pointer rests on the item's place";
+        Press(WXK_MENU, Opened("Menu", "File"));
+        ASSERT_TRUE(Until([&] { return IsMenuMapped(*file); }));
+        // Time for the toolkit to hear of the pointer in the submenu.
+        Until([] { return false; }, 300ms);
+        EXPECT_EQ(OpenMenuOf(*m_frame->GetMenuBar()).m_item, "") << "the pointer selected an item of the submenu";
+        Press(WXK_DOWN, Opened("Menu", "Edit"));
+        Press(WXK_ESCAPE, Closed());
+    }
+
+    // Once the pointer moves, it selects what it is on again.
+    Press(WXK_MENU, Opened("Menu", "File"));
+    ASSERT_TRUE(Until([&] { return IsMenuMapped(*file); }));
+    m_keys.MouseMove(wxGetMousePosition() + wxPoint(3, 1));
+    EXPECT_TRUE(Until(Opened("File", "Load Game..."))) << "the moved pointer selects the item under it";
+    Press(WXK_ESCAPE, Closed());
 }
 
 } // namespace
