@@ -6,6 +6,7 @@
 #include "core/pgn/PgnGame.h"
 #include "databases/FileFormats.h"
 #include "databases/ListedGames.h"
+#include "databases/native/NativeGameDatabase.h"
 #include "databases/pgn/PgnGameDatabase.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cwctype>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace talvorn {
 
@@ -71,7 +74,19 @@ std::wstring DescribeUnreadMove(const std::wstring& path, int number, const PgnU
     return talvorn::DescribeUnreadMove(L"Game " + std::to_wstring(number + 1) + L" of " + FileNameOf(path), unread);
 }
 
-namespace { } // namespace
+std::wstring TakeOpenWarnings(CGameDatabase& database)
+{
+    std::vector<std::wstring> lines;
+    if (const auto* pgn = dynamic_cast<const CPGNGameDatabase*>(&database); pgn && !pgn->IndexNote().empty())
+        lines.push_back(pgn->IndexNote());
+    if (auto* native = dynamic_cast<CNativeGameDatabase*>(&database))
+        for (std::wstring& note : native->TakeNotes())
+            lines.push_back(std::move(note));
+    std::wstring text;
+    for (const std::wstring& line : lines)
+        text += (text.empty() ? L"" : L"\n") + line;
+    return text;
+}
 
 bool IsSameDatabasePath(const std::wstring& first, const std::wstring& second)
 {
@@ -130,9 +145,11 @@ void CFrameDatabase::SetCurrentDatabase(const std::wstring& path, bool create)
         m_database = std::move(opened);
         m_list = std::make_unique<CAllGamesList>(m_database.get());
         m_order = {};
+        m_openWarnings = TakeOpenWarnings(*m_database);
     } else {
         m_list.reset();
         m_database.reset();
+        m_openWarnings.clear();
     }
     m_filter = CHeaderSearchMask();
     m_gameNumber = -1;
@@ -146,6 +163,7 @@ bool CFrameDatabase::OpenLastDatabase(const std::wstring& path)
     } catch (const std::exception&) {
         m_list.reset();
         m_database.reset();
+        m_openWarnings.clear();
         m_gameNumber = -1;
         return false;
     }
@@ -159,6 +177,11 @@ void CFrameDatabase::OpenDatabaseFile(const std::wstring& path)
         opened = true;
     });
     if (opened) ShowDatabaseDialog();
+}
+
+void CFrameDatabase::TellOpenWarnings()
+{
+    if (!m_openWarnings.empty()) m_host.ShowInformation(std::exchange(m_openWarnings, std::wstring()));
 }
 
 void CFrameDatabase::ShowDatabaseDialog()
@@ -184,6 +207,7 @@ void CFrameDatabase::ShowDatabaseDialog(std::unique_ptr<CGameDatabase> database,
 
 void CFrameDatabase::RunDialog(CGamesDialogState state, bool frameHeldIt)
 {
+    if (frameHeldIt) TellOpenWarnings();
     const std::wstring before = state.m_database ? state.m_database->GetPath() : std::wstring();
     state.ListAllGamesWhenNone();
     state.m_gameNumber = frameHeldIt ? m_gameNumber : -1;
@@ -288,7 +312,7 @@ bool CFrameDatabase::CanStepListedGames() const { return m_list && m_gameNumber 
 void CFrameDatabase::LoadListedGame(int step)
 {
     FollowOutsideChanges();
-    if (!CanStepListedGames()) return;
+    if (!CanStepListedGames() || !m_host.CanReplaceGame()) return;
     int next = -1;
     if (!RunBusy([&] { next = FindNextListedGame(*m_database, *m_list, m_gameNumber, step); })) return;
     if (next >= 0) LoadCurrentDatabaseGame(next);

@@ -80,6 +80,12 @@ public:
 // to the move that could not be read.
 std::wstring DescribeUnreadMove(const std::wstring& path, int number, const PgnUnreadMove& unread);
 
+// What a database said as it opened that its user should know, one line
+// each, in the words dbtool prints: why a PGN file's index could not be used
+// (it is then rebuilt in memory at every open), the damage a native
+// database worked around. Each is taken, so told once; empty when none.
+std::wstring TakeOpenWarnings(CGameDatabase& database);
+
 // Whether two database paths name the same database: web addresses by their
 // text (letter case ignored), files by device and inode.
 bool IsSameDatabasePath(const std::wstring& first, const std::wstring& second);
@@ -196,6 +202,8 @@ private:
     // frameHeldIt: the state's database is the frame's own, lent to the
     // dialog (a failing dialog then leaves the frame without one).
     void RunDialog(CGamesDialogState state, bool frameHeldIt);
+    // Shows what the current database said as it opened, once.
+    void TellOpenWarnings();
 
     void OnGameDeleted(const std::wstring& path, int number, bool removed) override;
     void OnGamesRemoved(const std::wstring& path, const std::vector<int>& removed) override;
@@ -216,6 +224,9 @@ private:
     // when it could not be read (an online database).
     uint64_t m_gameHeaderPrint = 0;
     std::wstring m_lentPath;
+    // What the current database said as it opened, not yet shown (one
+    // opened at the start is told when its games are first shown).
+    std::wstring m_openWarnings;
     CDatabaseNotifier m_notifier;
     CSubscription m_notifierSubscription;
 };

@@ -39,10 +39,6 @@ CAIGameController::CAIGameController(CMessageTargetHandle frame, IPlayPrompt& pr
     m_kernel.SetCoachAlertSink([this](ChessMove move) { PostCoachAlert(move); });
     m_kernel.SetSearchStartedHook([this](uint64_t search) { OnSearchStarted(search); });
 
-    OnUpdate(ID_NULL_MOVE, [this](CCmdUI& ui) {
-        ui.Enable((m_kernel.IsAnalysisOn() || !m_kernel.IsEngineOn()) && m_game != nullptr &&
-                  m_game->CanPlayNullMove());
-    });
     OnCommand(ID_MOVE_NOW, [this](unsigned) { OnMoveNow(); });
 }
 
@@ -59,10 +55,17 @@ CAIGameController::~CAIGameController()
 
 bool CAIGameController::OnCmdMsg(unsigned id, int code, CCmdUI* ui, bool probe)
 {
-    // "Execute" is refused for a side the user may not move; otherwise the
-    // next target decides.
+    // "Execute" is refused for a side the user may not move, and "Null Move"
+    // while the engine plays the game; otherwise the next target decides
+    // (the game's editing commands know whether the game may be edited and
+    // allows a null move).
     if (id == ID_EXECUTE && code == CN_UPDATE_COMMAND_UI && ui != nullptr && m_game != nullptr && m_board != nullptr &&
         !m_board->CanUserMove(m_game->GetCurrentPosition().GetSideToMove())) {
+        ui->Enable(false);
+        return true;
+    }
+    if (id == ID_NULL_MOVE && code == CN_UPDATE_COMMAND_UI && ui != nullptr &&
+        (m_game == nullptr || (m_kernel.IsEngineOn() && !m_kernel.IsAnalysisOn()))) {
         ui->Enable(false);
         return true;
     }

@@ -45,11 +45,18 @@ void CreateFolders(const std::string& path)
     }
 }
 
+// A folder the running user owns and may write. Root owns an installation
+// that every user runs: what root wrote there (settings, a backup) would
+// become every other user's, so root writes into the program folder only
+// when no other user may enter it.
 bool SystemSaysWritable(const std::wstring& folder)
 {
     struct stat info { };
     const std::string native = WideToUtf8(folder);
-    return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(native.c_str(), W_OK | X_OK) == 0;
+    if (::stat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || ::access(native.c_str(), W_OK | X_OK) != 0)
+        return false;
+    if (info.st_uid != ::geteuid()) return false;
+    return info.st_uid != 0 || (info.st_mode & (S_IXGRP | S_IXOTH)) == 0;
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // folder of the running executable; it holds the installed data (Engines/,
 // ECO/, Fonts/ ...). Files the program writes (settings, statistics,
 // autosave, learning files, caches) go to GetWritableDataFolder(): the
-// program folder when it is writable, else $XDG_DATA_HOME/talvorn
-// (~/.local/share/talvorn when the variable is unset), created when missing.
+// program folder when it is the running user's own and writable (for root,
+// only when no other user may enter it, so that root's settings never
+// become every user's), else $XDG_DATA_HOME/talvorn (~/.local/share/talvorn
+// when the variable is unset), created when missing.
 
 #include <functional>
 #include <string>
@@ -40,9 +42,9 @@ std::wstring GetUserDataFolder();
 std::wstring WhyFolderIsMissing(const std::wstring& folder);
 
 // Decides whether the program may write into a folder. The default asks the
-// system (write and search permission); tests replace it, since the
-// permission bits do not stop a process running as root. An empty function
-// restores the default.
+// system (write and search permission, the owner; see above); tests replace
+// it, since the permission bits do not stop a process running as root. An
+// empty function restores the default.
 using FolderWritablePredicate = std::function<bool(const std::wstring& folder)>;
 void SetFolderWritablePredicate(FolderWritablePredicate predicate);
 bool IsFolderWritable(const std::wstring& folder);

@@ -1,5 +1,6 @@
 #include "platform/RegularFile.h"
 
+#include "platform/SideFile.h"
 #include "platform/Utf8.h"
 
 #include <cerrno>
@@ -86,11 +87,27 @@ void RequireSingleName(const std::wstring& path)
         throw CLinkedFileException(path, static_cast<unsigned long>(info.st_nlink));
 }
 
+std::wstring CKeptForOwnerException::GetMessageText() const
+{
+    const std::wstring owner = UserName(m_owner);
+    return m_fileName + L" belongs to the user " + owner +
+        L", and its folder lets only a file's owner replace it (the sticky bit): only " + owner +
+        L" or an administrator can do this. Nothing was changed.";
+}
+
 void RequireReplaceableByRename(const std::wstring& path)
 {
     struct stat info { };
-    if (::lstat(WideToUtf8(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) throw CLinkedFileException(path, 0);
+    if (::lstat(WideToUtf8(path).c_str(), &info) != 0) return;
+    if (S_ISLNK(info.st_mode)) throw CLinkedFileException(path, 0);
     RequireSingleName(path);
+    const size_t slash = path.find_last_of(L'/');
+    const std::wstring folder = slash == std::wstring::npos ? L"." : slash == 0 ? L"/" : path.substr(0, slash);
+    struct stat above { };
+    const uid_t user = ::geteuid();
+    if (::stat(WideToUtf8(folder).c_str(), &above) == 0 && (above.st_mode & S_ISVTX) != 0 && user != 0 &&
+        user != above.st_uid && user != info.st_uid)
+        throw CKeptForOwnerException(path, info.st_uid);
 }
 
 } // namespace talvorn

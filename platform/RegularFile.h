@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 
 #include <string>
+#include <sys/types.h>
 
 namespace talvorn {
 
@@ -47,12 +48,29 @@ public:
     unsigned long m_names;
 };
 
+// The file belongs to another user in a folder with the sticky bit, which
+// lets only a file's owner, the folder's owner and root replace or remove
+// it: a writer that would replace it by a rename cannot.
+class CKeptForOwnerException : public CFileException {
+public:
+    CKeptForOwnerException(std::wstring path, uid_t owner)
+        : CFileException(accessDenied, EPERM, std::move(path)), m_owner(owner)
+    { }
+    // "/club/club.krh belongs to the user chess1, and its folder lets only
+    // a file's owner replace it (the sticky bit): only chess1 or an
+    // administrator can do this. Nothing was changed."
+    std::wstring GetMessageText() const override;
+
+    uid_t m_owner;
+};
+
 // Throws CLinkedFileException when the file the path names, its links
 // followed, has more than one name. A path that names nothing passes.
 void RequireSingleName(const std::wstring& path);
 // Throws CLinkedFileException unless a new file renamed over the path
 // becomes the file of every name it has: the path is a symbolic link, or
-// the file has more than one name.
+// the file has more than one name; CKeptForOwnerException when this user
+// may not rename over it.
 void RequireReplaceableByRename(const std::wstring& path);
 
 // True when the path, its links followed, names something that is not a

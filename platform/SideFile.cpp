@@ -64,6 +64,10 @@ std::wstring CSideFileRefusedException::GetMessageText() const
     case Reason::OtherOwner:
         what = L" belongs to the user " + UserName(m_owner) + L", who does not own the database beside it";
         break;
+    case Reason::StandsInTheWay:
+        what = L" belongs to the user " + UserName(m_owner) +
+            L" and stands where a new file was to be made: it is neither used nor replaced";
+        break;
     }
     return m_fileName + what + L". Nothing was written into it.";
 }
@@ -177,6 +181,8 @@ void ReplaceSideFile(const std::wstring& target, const std::wstring& database, c
 
 bool CreateSideFileExclusively(const std::wstring& path, const std::wstring& database)
 {
+    if (const int injected = ScopedFileCalls::Next(FileCall::Create, Native(path)))
+        CFileException::ThrowErrno(injected, path);
     const int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         ShareLikeDatabase(fd, database);
@@ -187,6 +193,18 @@ bool CreateSideFileExclusively(const std::wstring& path, const std::wstring& dat
     if (error != EEXIST) CFileException::ThrowErrno(error, path);
     RequireNoLinkAt(path);
     return false;
+}
+
+void CreateFreshSideFile(const std::wstring& path, const std::wstring& database)
+{
+    if (CreateSideFileExclusively(path, database)) return;
+    using Reason = CSideFileRefusedException::Reason;
+    struct stat info { };
+    if (::lstat(Native(path).c_str(), &info) == 0) {
+        if (info.st_nlink > 1) throw CSideFileRefusedException(path, Reason::SeveralNames);
+        if (info.st_uid != ::geteuid()) throw CSideFileRefusedException(path, Reason::StandsInTheWay, info.st_uid);
+    }
+    CFileException::ThrowErrno(EEXIST, path);
 }
 
 bool OpenSideFile(CFile& file, const std::wstring& path, const std::wstring& database, unsigned flags, int* error)

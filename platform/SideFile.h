@@ -23,7 +23,7 @@ namespace talvorn {
 
 class CSideFileRefusedException : public CFileException {
 public:
-    enum class Reason { SymbolicLink, NotRegular, SeveralNames, OtherOwner };
+    enum class Reason { SymbolicLink, NotRegular, SeveralNames, OtherOwner, StandsInTheWay };
     CSideFileRefusedException(std::wstring path, Reason reason, uid_t owner = 0);
     // "/data/club.pgi is a symbolic link: a file beside a database is never
     // written through one. Nothing was written."
@@ -109,6 +109,12 @@ void ReplaceSideFile(const std::wstring& target, const std::wstring& database,
 // when something stands there already; that something must be a regular
 // file, else CSideFileRefusedException. Other failures throw CFileException.
 bool CreateSideFileExclusively(const std::wstring& path, const std::wstring& database);
+
+// CreateSideFileExclusively for a name the writer has just cleared (a
+// compacted file): whatever stands there now another program put or left
+// there, and is refused by name (CSideFileRefusedException: a link, a file
+// with more names, another user's file).
+void CreateFreshSideFile(const std::wstring& path, const std::wstring& database);
 
 // Opens a side file that stands (never through a link; see above) with the
 // CFile flags given, without modeCreate; false with *error set when there

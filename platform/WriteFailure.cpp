@@ -138,7 +138,20 @@ bool ScopedFileCalls::Active() { return g_activeCalls.load() != nullptr; }
 int ScopedFileCalls::Next(FileCall kind, const std::string& path)
 {
     ScopedFileCalls* active = g_activeCalls.load();
-    return active == nullptr ? 0 : active->Take(kind, path);
+    if (active == nullptr) return 0;
+    std::function<void(FileCall, const std::string&)> hook;
+    {
+        std::lock_guard lock(active->m_mutex);
+        hook = active->m_beforeCall;
+    }
+    if (hook) hook(kind, path);
+    return active->Take(kind, path);
+}
+
+void ScopedFileCalls::SetBeforeCall(std::function<void(FileCall kind, const std::string& path)> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_beforeCall = std::move(hook);
 }
 
 int ScopedFileCalls::Take(FileCall kind, const std::string& path)

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -116,6 +117,7 @@ enum class FileCall : unsigned {
     Rename = 8,        // also counted by ScopedRenameFailure
     Unlink = 16,       // a mark, journal or index file removed
     SetAttribute = 32, // an update's attribute set on a header or key table
+    Create = 64,       // a file beside a database made under a name that must be free
 };
 
 class ScopedFileCalls {
@@ -147,6 +149,11 @@ public:
     // number it fails with.
     static int Next(FileCall kind, const std::string& path);
 
+    // Runs before every call recorded (outside the scope's lock): a test
+    // does what another program would do at that moment, such as putting a
+    // file under a name a writer has just removed and is about to make.
+    void SetBeforeCall(std::function<void(FileCall kind, const std::string& path)> hook);
+
 private:
     int Take(FileCall kind, const std::string& path);
 
@@ -159,6 +166,7 @@ private:
     uint64_t m_counted = 0;
     bool m_triggered = false;
     std::vector<Call> m_calls;
+    std::function<void(FileCall, const std::string&)> m_beforeCall;
     ScopedFileCalls* m_outer = nullptr;
 };
 

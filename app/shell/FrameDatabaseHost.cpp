@@ -52,7 +52,13 @@ GamesDialogResult CFrameDatabaseHost::RunGamesDialog(CGamesDialogState& state)
     // The dialog takes the state and hands back what it ends with, Cancel too.
     CDBDialog dialog(
         &m_frame.Window(), m_settings, std::move(state),
-        [this](const std::wstring& path) { return OpenGameDatabaseUnlessDeclined(path, m_context, false, false); },
+        [this](const std::wstring& path) {
+            std::unique_ptr<CGameDatabase> database = OpenGameDatabaseUnlessDeclined(path, m_context, false, false);
+            if (database)
+                if (const std::wstring warnings = TakeOpenWarnings(*database); !warnings.empty())
+                    ShowInformation(warnings);
+            return database;
+        },
         [this] { return m_frame.GetGameForWriting().GetCurrentPosition(); }, {}, m_frame.ResourceChain());
     m_runningDialog = &dialog;
     const bool chosen = dialog.Ask(state);

@@ -51,8 +51,10 @@ void CChessFrame::BindFileCommands()
     m_commands.OnCommand(ID_LOAD_GAME, [&files](unsigned) { files.ShowDatabaseDialog(); });
     m_commands.OnCommand(ID_NEXT_GAME, [&files](unsigned) { files.LoadListedGame(+1); });
     m_commands.OnCommand(ID_PREVIOUS_GAME, [&files](unsigned) { files.LoadListedGame(-1); });
+    // Like Load Game, they wait while a lesson holds the game.
     for (unsigned command : {ID_NEXT_GAME, ID_PREVIOUS_GAME})
-        m_commands.OnUpdate(command, [&files](CCmdUI& ui) { ui.Enable(files.CanStepListedGames()); });
+        m_commands.OnUpdate(command,
+                            [this, &files](CCmdUI& ui) { ui.Enable(files.CanStepListedGames() && CanReplaceGame()); });
     m_commands.OnCommand(ID_SAVE_GAME, [&files](unsigned) { files.SaveGame(); });
     m_commands.OnUpdate(ID_SAVE_GAME, [this, &files](CCmdUI& ui) {
         ui.Enable(files.OffersSaveGame());

@@ -1,6 +1,7 @@
 #include "app/shell/MenuKeyboard.h"
 
 #include "platform/ui/WxPlatform.h"
+#include "widgets/ui/MenuRestingPointer.h"
 #include "widgets/ui/SubmenuRightKey.h"
 
 #include <wx/frame.h>
@@ -31,9 +32,11 @@ void FollowMenuBarKeys(wxFrame& frame)
     auto kept = std::make_shared<std::optional<wxAcceleratorTable>>();
     frame.Bind(wxEVT_MENU_OPEN, [&frame, kept](wxMenuEvent& event) {
         event.Skip();
-        // A menu of the bar itself keeps Right for the next menu of the bar.
-        if (wxMenu* menu = event.GetMenu(); menu != nullptr && menu->GetParent() != nullptr)
-            LetRightEnterOpenSubmenu(*menu);
+        if (wxMenu* menu = event.GetMenu()) {
+            IgnoreRestingPointer(*menu);
+            // A menu of the bar itself keeps Right for the next menu of the bar.
+            if (menu->GetParent() != nullptr) LetRightEnterOpenSubmenu(*menu);
+        }
         const wxAcceleratorTable* table = frame.GetAcceleratorTable();
         if (kept->has_value() || table == nullptr || !table->IsOk()) return;
         *kept = *table;

@@ -495,6 +495,9 @@ protected:
         m_folder = fs::temp_directory_path() / ("talvorn-framecmd-" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
+        // The user's own, entered by nobody else: the progress is kept
+        // beside the problems even when the tests run as root.
+        fs::permissions(m_folder, fs::perms::owner_all);
         std::ofstream(m_folder / "tactics.pgn") << "[White \"T1\"]\n\n1. e4 e5 2. Nf3 *\n\n"
                                                    "[White \"T2\"]\n\n1. d4 d5 *\n";
         std::ofstream(m_folder / "openings.pgn") << "[White \"O1\"]\n\n1. e4 c5 2. Nf3 d6 *\n\n"
@@ -624,6 +627,7 @@ TEST_F(FrameTrainingTest, TheShippedDatabasesReachTheTrainingChoiceAndAProblemWi
     if (!fs::exists(shipped / "Tactics.pgn")) GTEST_SKIP() << "no training databases in " << shipped;
     // A program folder of our own, so the progress file lands in it.
     fs::create_directories(m_folder / "Training");
+    fs::permissions(m_folder / "Training", fs::perms::owner_all);
     for (const char* name : {"Tactics.pgn", "Endgames.pgn", "Openings.pgn"})
         fs::copy_file(shipped / name, m_folder / "Training" / name);
     SetProgramFolderOverride(m_folder.wstring());

@@ -211,6 +211,11 @@ TEST_F(FrameDatabaseTest, ListedGamesSaveAndReplace)
     EXPECT_EQ(m_host.m_game.GetHeader().m_white, L"0");
     m_frame.LoadListedGame(-1);
     EXPECT_EQ(m_frame.GetGameNumber(), 2);
+    // The lesson lock: the listed games wait.
+    m_host.m_canReplace = false;
+    m_frame.LoadListedGame(+1);
+    EXPECT_EQ(m_frame.GetGameNumber(), 2);
+    m_host.m_canReplace = true;
 
     // "Save Game" twice: two copies, the second one current.
     m_host.m_game = GameOf(L"Saved");
@@ -322,6 +327,41 @@ TEST_F(FrameDatabaseTest, ARefusedWriteIntoAReadOnlyDatabaseSaysWhy)
     m_frame.SaveGame();
     EXPECT_EQ(m_host.m_errors, std::vector<std::wstring>{L"club.pgn is read-only: nothing can be written into it."});
     EXPECT_EQ(WhitesOf(path).size(), 2u);
+}
+
+// An index that cannot be used (here a link planted under its name): the
+// games open from the text and the user is told why, in dbtool's words,
+// once per opening: when the file is opened, or, opened at the start as the
+// last database, when its games are first shown.
+TEST_F(FrameDatabaseTest, AnIndexThatCannotBeUsedIsToldOnceWhenTheDatabaseOpens)
+{
+    const std::wstring path = MakeDatabase("club.pgn", 2);
+    const fs::path index = m_folder / "club.pgi";
+    fs::remove(index);
+    std::ofstream(m_folder / "elsewhere") << "kept";
+    fs::create_symlink(m_folder / "elsewhere", index);
+    const std::vector<std::wstring> said{
+        index.wstring() +
+        L" is a symbolic link: a file beside a database is never written through one. Nothing was written into it."};
+
+    m_frame.OpenFile(path);
+    EXPECT_EQ(m_host.m_informations, said);
+    EXPECT_EQ(m_frame.GetCurrentDatabase()->GetGameCount(), 2);
+    m_frame.ShowDatabaseDialog();
+    EXPECT_EQ(m_host.m_informations, said);
+
+    m_host.m_informations.clear();
+    CSettingsStore settings;
+    m_frame.StoreSettings(settings);
+    CFrameDatabase next(m_host);
+    next.LoadSettings(settings);
+    ASSERT_NE(next.GetCurrentDatabase(), nullptr);
+    EXPECT_TRUE(m_host.m_informations.empty());
+    next.ShowDatabaseDialog();
+    next.ShowDatabaseDialog();
+    EXPECT_EQ(m_host.m_informations, said);
+    std::ifstream kept(m_folder / "elsewhere");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
 }
 
 TEST_F(FrameDatabaseTest, AChangedGameIsAskedForOnceBeforeEveryRouteThatReplacesIt)

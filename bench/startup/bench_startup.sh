@@ -27,8 +27,9 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"; kill ${xvfb:-} 2>/dev/null || true' EXIT
-# The whole program folder: resource library, textures, engine, font.
-mkdir "$work/program"
+# The whole program folder: resource library, textures, engine, font. Mode
+# 700: the program writes its settings there, even when run by root.
+mkdir -m 700 "$work/program"
 cp -r "$bin"/. "$work/program"/
 rm -f "$work/program/kr.cfg"
 export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data"

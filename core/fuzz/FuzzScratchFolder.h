@@ -1,9 +1,9 @@
 #pragma once
-// A fuzz target's scratch folder: <temp>/<prefix><process id>, made when the
-// object is built (keep it in a function-local static) and removed with
-// everything in it when the process ends normally. libFuzzer leaves through
-// _Exit after a finding or a time-out, so each new run first removes the
-// folders of its prefix whose process no longer runs.
+// A fuzz target's scratch folder: <temp>/<prefix><process id> (mode 700),
+// made when the object is built (keep it in a function-local static) and
+// removed with everything in it when the process ends normally. libFuzzer
+// leaves through _Exit after a finding or a time-out, so each new run first
+// removes the folders of its prefix whose process no longer runs.
 
 #include <cerrno>
 #include <filesystem>
@@ -25,6 +25,9 @@ public:
         RemoveOrphans(temp, prefix);
         m_path = temp / (prefix + std::to_string(::getpid()));
         fs::create_directories(m_path, error);
+        // The process's own, entered by nobody else: a program folder the
+        // program writes into even when it runs as root.
+        fs::permissions(m_path, fs::perms::owner_all, error);
     }
     ~CFuzzScratchFolder()
     {

@@ -23,6 +23,8 @@ protected:
         m_root = fs::temp_directory_path() / ("talvorn-settings-" + std::to_string(::getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root / "program");
+        // The user's own, entered by nobody else: written into even by root.
+        fs::permissions(m_root / "program", fs::perms::owner_all);
         SetProgramFolderOverride((m_root / "program").wstring());
         if (const char* value = std::getenv("XDG_DATA_HOME")) m_savedDataHome = value;
         ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
@@ -80,6 +82,27 @@ TEST_F(SettingsFile, ReadOnlyProgramFolderReadsInstalledFileAndWritesUserFile)
     CSettingsStore next;
     ASSERT_TRUE(LoadProgramSettings(next)); // the user's file wins
     EXPECT_EQ(next.GetInt(L"Engine:Hash", 0), 64);
+}
+
+// A settings file in the program folder that another user than the folder's
+// owner wrote (an older program writing into a folder open to it) is that
+// user's: it is not every user's start.
+TEST_F(SettingsFile, AnotherUsersSettingsInTheProgramFolderAreNotTaken)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes a file of another user";
+    CSettingsStore theirs;
+    theirs.SetInt(L"Engine:Hash", 16);
+    const fs::path path = m_root / "program/kr.cfg";
+    ASSERT_TRUE(SaveSettingsFile(path.wstring(), theirs));
+    ProgramFolderReadOnly();
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    CSettingsStore store;
+    EXPECT_FALSE(LoadProgramSettings(store));
+    EXPECT_EQ(store.GetInt(L"Engine:Hash", 0), 0);
+    // The folder's owner's own file is the installation's.
+    ASSERT_EQ(::chown((m_root / "program").c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(LoadProgramSettings(store));
+    EXPECT_EQ(store.GetInt(L"Engine:Hash", 0), 16);
 }
 
 TEST_F(SettingsFile, DamagedFileKeepsWholeEntriesAndFailedSaveKeepsOldFile)

@@ -58,8 +58,11 @@ void CFileBase::OpenBeside(const std::wstring& path, const std::wstring& databas
 {
     const std::wstring native = NativePath(path);
     const std::wstring nativeDatabase = NativePath(database);
-    const bool isNew = CreateSideFileExclusively(native, nativeDatabase);
-    if (!isNew && fresh) CFileException::ThrowErrno(EEXIST, path);
+    bool isNew = true;
+    if (fresh)
+        CreateFreshSideFile(native, nativeDatabase);
+    else
+        isNew = CreateSideFileExclusively(native, nativeDatabase);
     CFileBase::Close();
     const unsigned flags = CFile::shareDenyNone | CFile::modeReadWrite;
     int error = 0;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 
 namespace talvorn {
@@ -67,6 +68,17 @@ std::wstring SettingsNotice(SettingsFileRead read)
     return {};
 }
 
+// The program folder's settings file is the installation's when the
+// folder's owner made it. One another user left there (a writer of a folder
+// open to others) is that user's, not every user's.
+bool IsInstalledSettingsFile(const std::wstring& folder, const std::wstring& path)
+{
+    struct stat file { };
+    struct stat owner { };
+    if (::lstat(WideToUtf8(path).c_str(), &file) != 0) return true; // missing: as such
+    return ::stat(WideToUtf8(folder).c_str(), &owner) == 0 && file.st_uid == owner.st_uid;
+}
+
 } // namespace
 
 bool LoadProgramSettings(CSettingsStore& store, std::wstring* notice)
@@ -75,8 +87,10 @@ bool LoadProgramSettings(CSettingsStore& store, std::wstring* notice)
     // Saves killed mid-write leave their temporary files: cleared at start.
     RemoveStaleTemporaries(dataFolder + L"/" + kSettingsFileName);
     std::vector<std::wstring> paths{dataFolder + L"/" + kSettingsFileName};
-    if (const std::wstring programFolder = GetProgramFolder(); programFolder != dataFolder)
-        paths.push_back(programFolder + L"/" + kSettingsFileName);
+    if (const std::wstring programFolder = GetProgramFolder(); programFolder != dataFolder) {
+        const std::wstring installed = programFolder + L"/" + kSettingsFileName;
+        if (IsInstalledSettingsFile(programFolder, installed)) paths.push_back(installed);
+    }
     for (const std::wstring& path : paths) {
         const SettingsFileRead read = ReadSettingsFile(path, store);
         if (read != SettingsFileRead::Read && read != SettingsFileRead::Missing) {

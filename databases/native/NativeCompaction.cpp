@@ -108,7 +108,7 @@ uint64_t ContentLength(CFile& stream, uint64_t offset, uint64_t slot, bool annot
 void CopyFile(const std::wstring& from, const std::wstring& to, const std::wstring& headerPath)
 {
     const std::wstring target = NativePath(to);
-    if (!CreateSideFileExclusively(target, NativePath(headerPath))) CFileException::ThrowErrno(EEXIST, to);
+    CreateFreshSideFile(target, NativePath(headerPath));
     CFile copy;
     OpenSideFile(copy, target, NativePath(headerPath), CFile::modeReadWrite);
     CFile source;

@@ -13,6 +13,7 @@
 #include "core/tests/GameTestHelpers.h"
 #include "databases/tests/NativeTestSupport.h"
 #include "platform/Exception.h"
+#include "platform/RegularFile.h"
 #include "platform/SideFile.h"
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,6 +240,96 @@ TEST_F(SharedFolder, ALinkPlantedBesideADatabaseIsNeverFollowed)
         for (const auto& entry : fs::directory_iterator(path.parent_path()))
             EXPECT_FALSE(fs::is_symlink(entry.path()) && entry.path() != link) << entry.path();
     }
+}
+
+// Between a compaction's removal of a compacted file's name and its making
+// of it, another program puts a hard link to a file of root's, or a file of
+// the other user's, under that name (an attacker watching the folder wins
+// that race): the compaction is refused with a message naming the file, the
+// file is never written, and with the name free again the compaction goes.
+TEST_F(SharedFolder, AFilePutInTheWayOfACompactedFileIsNeverWritten)
+{
+    const char* const names[] = {"krh.compacting", "krg.compacting", "krp.compacting", "cib.compacting"};
+    struct Plant {
+        const char* name;
+        std::function<void(const fs::path&)> put;
+        const wchar_t* said; // after the file's name
+    };
+    // The other user's file, kept open to read it after the refusal.
+    std::unique_ptr<std::ifstream> others;
+    const Plant plants[] = {
+        {"a hard link to a file of root's", [&](const fs::path& at) { fs::create_hard_link(m_victim, at); },
+         L" has more than one name (hard links)"},
+        {"a file of the other user's",
+         [&](const fs::path& at) {
+             std::ofstream(at) << kPrecious;
+             EXPECT_EQ(::chown(at.c_str(), kNobody, kNobody), 0);
+             others = std::make_unique<std::ifstream>(at, std::ios::binary);
+         },
+         L" belongs to the user nobody and stands where a new file was to be made"},
+    };
+    int row = 0;
+    for (const char* name : names) {
+        for (const Plant& plant : plants) {
+            SCOPED_TRACE(std::string(plant.name) + " as club." + name);
+            const fs::path path = MakeDatabase("put" + std::to_string(row++), "krh");
+            const fs::path at = path.parent_path() / (std::string("club.") + name);
+            std::wstring message;
+            {
+                ScopedFileCalls watch(ScopedFileCalls::kNever, 0);
+                watch.SetBeforeCall([&](FileCall kind, const std::string& made) {
+                    if (kind == FileCall::Create && made == at.string() && !fs::exists(fs::symlink_status(at)))
+                        plant.put(at);
+                });
+                try {
+                    DeleteAndCompact(path);
+                } catch (const CException& e) {
+                    message = e.GetMessageText();
+                }
+            }
+            EXPECT_EQ(message.find(at.wstring() + plant.said), 0u) << WideToUtf8(message);
+            EXPECT_EQ(Contents(m_victim), kPrecious);
+            if (others) {
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(*others), {}), kPrecious);
+                others.reset();
+            }
+            fs::remove(at);
+            EXPECT_EQ(WhitesOf(*OpenDatabase(path)), kThree);
+            std::vector<int> removed;
+            Opened<CNativeGameDatabase>(path)->Compact(removed, nullptr);
+            EXPECT_EQ(WhitesOf(*OpenDatabase(path)), (Whites{L"Club1", L"Club3"}));
+        }
+    }
+}
+
+// A folder with the sticky bit lets only a file's owner replace it: the
+// other user's compaction of root's family is refused before it makes
+// anything (else it would leave a compaction neither user could finish),
+// with the owner named; the owner's goes.
+TEST_F(SharedFolder, ACompactionThatCouldNotReplaceTheFamilyIsRefusedFirst)
+{
+    const fs::path path = MakeDatabase("sticky", "krh", 03775);
+    Opened<CNativeGameDatabase>(path)->DeleteGame(1);
+    const auto before = FolderBytes(path.parent_path());
+    EXPECT_EQ(AsOtherUser(077,
+                          [&]() -> int {
+                              try {
+                                  std::vector<int> removed;
+                                  Opened<CNativeGameDatabase>(path)->Compact(removed, nullptr);
+                              } catch (const CKeptForOwnerException& e) {
+                                  std::fprintf(stderr, "%s\n", WideToUtf8(e.GetMessageText()).c_str());
+                                  return e.GetMessageText().find(L" belongs to the user root, and its folder lets only "
+                                                                 L"a file's owner replace it") == std::wstring::npos
+                                      ? 1
+                                      : 0;
+                              }
+                              return 2;
+                          }),
+              0);
+    EXPECT_EQ(FolderBytes(path.parent_path()), before);
+    std::vector<int> removed;
+    Opened<CNativeGameDatabase>(path)->Compact(removed, nullptr);
+    EXPECT_EQ(WhitesOf(*OpenDatabase(path)), (Whites{L"Club1", L"Club3"}));
 }
 
 // Root writes with a umask that keeps its files to itself: every file it

@@ -630,9 +630,14 @@ TEST_F(AIGameControllerTest, HintsThreatsAndCommandStates)
     EXPECT_EQ(m_posted[0], std::make_pair(kMarkMoveGreenMessage, uintptr_t{CAIKernel::Pack(Move("e2e4"))}));
     EXPECT_EQ(m_posted[1], std::make_pair(kMarkMoveRedMessage, uintptr_t{CAIKernel::Pack(Move("e7e5"))}));
 
-    EXPECT_FALSE(IsCommandEnabled(m_controller, ID_NULL_MOVE));
+    // "Null Move" is refused while the engine plays; otherwise the game's
+    // editing commands decide.
+    CCmdUIProbe nullMove(ID_NULL_MOVE);
+    EXPECT_TRUE(m_controller.OnCmdMsg(ID_NULL_MOVE, CN_UPDATE_COMMAND_UI, &nullMove));
+    EXPECT_FALSE(nullMove.m_enabled);
     Kernel().SetEngineOn(false);
-    EXPECT_TRUE(IsCommandEnabled(m_controller, ID_NULL_MOVE));
+    CCmdUIProbe passedOn(ID_NULL_MOVE);
+    EXPECT_FALSE(m_controller.OnCmdMsg(ID_NULL_MOVE, CN_UPDATE_COMMAND_UI, &passedOn));
 
     CCmdUIProbe execute(ID_EXECUTE);
     EXPECT_FALSE(m_controller.OnCmdMsg(ID_EXECUTE, CN_UPDATE_COMMAND_UI, &execute));

@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
 #include <thread>
 
 using namespace talvorn;
@@ -82,6 +86,33 @@ private:
     std::vector<std::pair<ChessMove, int>> m_answers;
 };
 
+// The engine keeps what it learns in the writable folder: the test
+// executable's folder is not one for root (other users may enter it), so
+// the user's data folder is one of the test's own.
+class ScopedDataHome {
+public:
+    ScopedDataHome()
+    {
+        if (const char* value = std::getenv("XDG_DATA_HOME")) m_saved = value;
+        std::string pattern = (std::filesystem::temp_directory_path() / "talvorn-kernel-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) m_folder = pattern;
+        ::setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+    }
+    ~ScopedDataHome()
+    {
+        if (m_saved)
+            ::setenv("XDG_DATA_HOME", m_saved->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
+    std::optional<std::string> m_saved;
+    std::string m_folder;
+};
+
 class QuendraKernelTest : public ::testing::Test {
 protected:
     QuendraKernelTest()
@@ -111,6 +142,7 @@ protected:
         return receiver.WaitForAnswer();
     }
 
+    ScopedDataHome m_dataHome; // first: it outlives the engine
     CMessageQueue m_queue;
     CGame m_game;
     BestMoveRecorder m_bestMoves;

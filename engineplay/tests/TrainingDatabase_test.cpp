@@ -28,6 +28,10 @@ protected:
         fs::remove_all(m_folder);
         fs::create_directories(m_folder / "data");
         fs::create_directories(m_folder / "program");
+        // The user's own folders, entered by nobody else: the progress is
+        // kept beside the problems even when the tests run as root.
+        fs::permissions(m_folder, fs::perms::owner_all);
+        fs::permissions(m_folder / "program", fs::perms::owner_all);
         SetProgramFolderOverride((m_folder / "program").wstring());
         std::ofstream(m_folder / "problems.pgn") << "[White \"A\"]\n\n1. e4 e5 2. Nf3 *\n\n"
                                                     "[White \"B\"]\n\n1. d4 d5 *\n\n"

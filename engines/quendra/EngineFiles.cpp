@@ -34,11 +34,17 @@ void CreateFolders(const std::string& path)
     }
 }
 
+// The program's rule for its folder: one the running user owns and may
+// write, and for root only one no other user may enter, so that what root
+// learns in an installation every user runs stays root's.
 bool FolderIsWritable(const std::string& folder)
 {
     if (g_writable) return g_writable(folder);
     struct stat info { };
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return false;
+    if (info.st_uid != ::geteuid()) return false;
+    return info.st_uid != 0 || (info.st_mode & (S_IXGRP | S_IXOTH)) == 0;
 }
 
 bool WriteAll(int fd, const void* data, size_t size)

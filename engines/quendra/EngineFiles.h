@@ -3,7 +3,8 @@
 // folder rule: the engine folder is the host executable's folder followed by
 // "Engines/" (read-only data such as the opening book); files the engine
 // writes go to "Engines/" of the writable folder, which is the program folder
-// when it is writable, else $XDG_DATA_HOME/talvorn (~/.local/share/talvorn
+// when the running user owns it and may write it (root: only when no other
+// user may enter it), else $XDG_DATA_HOME/talvorn (~/.local/share/talvorn
 // when the variable is unset).
 #pragma once
 

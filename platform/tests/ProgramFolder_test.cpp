@@ -23,6 +23,9 @@ protected:
         m_root = fs::temp_directory_path() / ("talvorn-folder-" + std::to_string(::getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root / "program");
+        // The user's own folder that nobody else enters: written into, even
+        // by root.
+        fs::permissions(m_root / "program", fs::perms::owner_all);
         SaveVariable("XDG_DATA_HOME", m_savedDataHome);
         SaveVariable("HOME", m_savedHome);
     }
@@ -96,14 +99,31 @@ TEST_F(ProgramFolder, ReadOnlyProgramFolderFallsBackToUserDataFolder)
     EXPECT_TRUE(fs::is_directory(m_root / "home/.local/share/talvorn"));
 }
 
-TEST_F(ProgramFolder, SystemPermissionDecidesWithoutPredicate)
+// Without a predicate the system decides: a folder the user owns and may
+// write. Root, whom no permission bit stops, writes only into a folder of
+// its own that no other user may enter: an installation every user runs
+// would otherwise hand root's settings and backup to all of them.
+TEST_F(ProgramFolder, SystemPermissionAndOwnerDecideWithoutPredicate)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not stop writing";
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        mode_t mode;
+        bool othersOwn; // the folder belongs to another user (only root can make that)
+        bool writable;
+    };
+    const Case cases[] = {
+        {0700, false, true},  {0755, false, !root}, {0710, false, !root}, {0701, false, !root},
+        {0555, false, false}, {0500, false, root},  {0700, true, false},  {0777, true, false},
+    };
     const fs::path program = m_root / "program";
-    ::chmod(program.c_str(), 0555);
-    EXPECT_FALSE(IsFolderWritable(program.wstring()));
-    ::chmod(program.c_str(), 0755);
-    EXPECT_TRUE(IsFolderWritable(program.wstring()));
+    for (const Case& c : cases) {
+        if (c.othersOwn && !root) continue;
+        ASSERT_EQ(::chown(program.c_str(), c.othersOwn ? 65534 : ::geteuid(), ::getegid()), 0);
+        ::chmod(program.c_str(), c.mode);
+        EXPECT_EQ(IsFolderWritable(program.wstring()), c.writable)
+            << std::oct << c.mode << (c.othersOwn ? " of another user" : "");
+    }
+    ::chown(program.c_str(), ::geteuid(), ::getegid());
 }
 
 // A home folder that may not be written: the folder that cannot be made,

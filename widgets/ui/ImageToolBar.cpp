@@ -7,6 +7,7 @@
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/ResourcesWx.h"
 #include "widgets/ColourContrast.h"
+#include "widgets/ui/ToolBarFocus.h"
 
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
@@ -78,6 +79,27 @@ CImageToolBar::CImageToolBar(wxWindow* parent, wxWindowID id, const CResourceCha
     : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style), m_chain(chain)
 {
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CImageToolBar::OnSysColourChanged, this);
+}
+
+void CImageToolBar::TakeKeys()
+{
+    m_takesKeys = true;
+    LetToolBarButtonsTakeFocus(*this);
+}
+
+bool CImageToolBar::Realize()
+{
+    const bool realized = wxToolBar::Realize();
+    if (m_takesKeys) LetToolBarButtonsTakeFocus(*this);
+    return realized;
+}
+
+void CImageToolBar::SetFocus()
+{
+    if (m_takesKeys)
+        FocusFirstToolButton(*this);
+    else
+        wxToolBar::SetFocus();
 }
 
 bool CImageToolBar::LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId, uint32_t tooltipListId)

@@ -1,5 +1,6 @@
 #include "app/shell/ChessFrame.h"
 #include "app/shell/tests/BoardDrag.h"
+#include "app/shell/tests/MenuDialogs.h"
 
 #include "TalvornResources.h"
 #include "databases/FileFormats.h"
@@ -146,18 +147,6 @@ TEST_F(ChessFrameEngineTest, SwitchedOffTheUserMovesBothColoursAndMoveNowLetsThe
     EXPECT_TRUE(m_frame->PaneAs<CBoardWnd>(Pane::Board)->MayMove(1));
 }
 
-// Every item of the menu and its submenus through wx's own update route (the
-// one a menu takes when it opens), with the opening event the frame sees.
-void OpenEveryMenu(CChessFrame& frame, wxMenu& menu)
-{
-    wxMenuEvent open(wxEVT_MENU_OPEN, 0, &menu);
-    open.SetEventObject(&frame);
-    frame.GetEventHandler()->ProcessEvent(open);
-    menu.UpdateUI(&frame);
-    for (wxMenuItem* item : menu.GetMenuItems())
-        if (item->IsSubMenu()) OpenEveryMenu(frame, *item->GetSubMenu());
-}
-
 wxMenuItem* FindCommandItem(CChessFrame& frame, unsigned command)
 {
     return frame.GetMenuBar()->FindItem(WxIdFromCommand(command));
@@ -180,7 +169,7 @@ TEST_F(ChessFrameEngineTest, EveryMenuOpensInEveryEngineStateAndLayoutWithoutAnA
             SCOPED_TRACE(::testing::Message() << "engine state " << static_cast<int>(state) << ", layout " << layout);
             m_frame->SetLayout(layout);
             for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-                OpenEveryMenu(*m_frame, *bar->GetMenu(i));
+                talvorn::testing::OpenEveryMenu(*m_frame, *bar->GetMenu(i));
             talvorn::testing::PumpPending();
         }
         // The engine switch says what choosing it does.
@@ -192,7 +181,7 @@ TEST_F(ChessFrameEngineTest, EveryMenuOpensInEveryEngineStateAndLayoutWithoutAnA
     m_frame->GetGameController().SetEngineOn(true);
     m_frame->Commands().ExecuteCommand(ID_SWITCH_OFF_ENGINE);
     EXPECT_FALSE(kernel.IsEngineOn());
-    OpenEveryMenu(*m_frame, *bar->GetMenu(static_cast<size_t>(bar->FindMenu("Edit"))));
+    talvorn::testing::OpenEveryMenu(*m_frame, *bar->GetMenu(static_cast<size_t>(bar->FindMenu("Edit"))));
     EXPECT_EQ(engineSwitch->GetItemLabelText(), wxString("Switch on Engine"));
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/ChessFrame.h"
 #include "app/shell/ShownPaneFocus.h"
+#include "app/shell/tests/FrameTestServices.h"
 #include "app/shell/tests/BoardDrag.h"
 
 #include "app/ProgramUpdate.h"
@@ -68,7 +69,7 @@ using talvorn::testing::PumpUntil;
 
 namespace {
 
-class ChessFrameTest : public ::testing::Test {
+class ChessFrameTest : public ::testing::Test, protected talvorn::testing::CFrameTestServices {
 protected:
     void SetUp() override
     {
@@ -98,16 +99,6 @@ protected:
         std::filesystem::create_directories(m_folder);
         return m_folder;
     }
-    CChessFrame* MakeFrame()
-    {
-        return new CChessFrame(m_settings, m_chain, CRegistry::Program(), ProgramPaneRows(), nullptr, &m_clipboard);
-    }
-    // Another program takes the clipboard with the text.
-    void OfferText(std::string_view text)
-    {
-        m_owner.m_data = {{kUtf8TextTarget, std::vector<uint8_t>(text.begin(), text.end())}};
-        m_clipboard.OfferFormats(m_clipboard.BeginOwnerChange(), {kUtf8TextTarget});
-    }
     wxRect PaneRect(Pane pane) { return m_frame->GetPane(pane)->GetRect(); }
     bool Shown(Pane pane) { return m_frame->GetPane(pane)->IsShown(); }
     int Checked(unsigned id)
@@ -117,11 +108,6 @@ protected:
         return probe.m_check;
     }
 
-    CSettingsStore m_settings;
-    CResourceChain m_chain;
-    talvorn::testing::CFakeClipboard m_system;
-    talvorn::testing::CFakeClipboardOwner m_owner;
-    CClipboardSnapshot m_clipboard{&m_system, &m_owner};
     CChessFrame* m_frame = nullptr;
     std::filesystem::path m_folder;
 };

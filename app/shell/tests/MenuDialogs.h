@@ -62,6 +62,18 @@ inline std::vector<int> DialogMenuCommands(wxFrame& frame)
     return ids;
 }
 
+// Every item of the menu and its submenus through wx's own update route (the
+// one a menu takes when it opens), with the opening event the frame sees.
+inline void OpenEveryMenu(wxFrame& frame, wxMenu& menu)
+{
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, &menu);
+    open.SetEventObject(&frame);
+    frame.GetEventHandler()->ProcessEvent(open);
+    menu.UpdateUI(&frame);
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (item->IsSubMenu()) OpenEveryMenu(frame, *item->GetSubMenu());
+}
+
 // The toolkit's own dialogs (files, colours, folders, its message boxes),
 // which the walks only answer: the program's message box stands in for the
 // toolkit's where that would not fit.

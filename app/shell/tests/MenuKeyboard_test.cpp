@@ -6,6 +6,7 @@
 // its effect shows (the menu open, the item selected, the move played), so a
 // busy machine only makes the tests slower.
 #include "app/shell/ChessFrame.h"
+#include "app/shell/tests/FrameTestServices.h"
 
 #include "TalvornResources.h"
 #include "dialogs/ui/DBDialog.h"
@@ -14,7 +15,7 @@
 #include "platform/ui/WxPlatform.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
-#include "widgets/tests/FakeClipboard.h"
+#include "app/shell/tests/RealKeysFrame.h"
 
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -96,7 +97,7 @@ COpenMenu OpenMenuOf(const wxMenuBar& bar)
     return {};
 }
 
-class MenuKeyboardTest : public ::testing::Test {
+class MenuKeyboardTest : public ::testing::Test, protected talvorn::testing::CFrameTestServices {
 protected:
     void SetUp() override
     {
@@ -111,19 +112,8 @@ protected:
     }
     void ShowFrame()
     {
-        m_frame = new CChessFrame(m_settings, m_chain, CRegistry::Program(), ProgramPaneRows(), nullptr, &m_clipboard);
-        m_frame->Show();
-        m_frame->Raise();
-        ASSERT_TRUE(Until([this] {
-            GdkWindow* window = gtk_widget_get_window(m_frame->GetHandle());
-            return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
-        })) << "the display maps the frame";
-        // Without a window manager the keyboard follows the pointer: it rests
-        // on the frame, below the menus.
-        const wxRect frame = m_frame->GetScreenRect();
-        const wxPoint rest = frame.GetPosition() + wxPoint(frame.width / 2, frame.height - 20);
-        m_keys.MouseMove(rest);
-        ASSERT_TRUE(Until([&] { return wxGetMousePosition() == rest; })) << "the pointer rests on the frame";
+        m_frame = MakeFrame();
+        ASSERT_TRUE(talvorn::testing::ShowForRealKeys(*m_frame, m_keys));
         // 1.e4 e5 2.Nf3, back at 1.e4: Down (to the line's end) and Return
         // ("Move!") are keys of the frame.
         for (const char* move : {"e2e4", "e7e5", "g1f3"})
@@ -149,12 +139,7 @@ protected:
     // event loop of its own when none runs.
     static bool Until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
     {
-        return PumpUntil(
-            [&] {
-                wxYield();
-                return condition();
-            },
-            timeout);
+        return talvorn::testing::YieldUntil(condition, timeout);
     }
     std::function<bool()> Opened(std::string menu, std::string item)
     {
@@ -172,12 +157,23 @@ protected:
         return [this, ply] { return Ply() == ply; };
     }
     int Ply() { return m_frame->GetGame().GetCurrentPly(); }
+    // The handheld's screen, whose bar holds the one "Menu".
+    static void UseNarrowScreen()
+    {
+        CScreenInfo narrow;
+        narrow.m_width = 240;
+        narrow.m_height = 320;
+        narrow.m_workArea = {0, 0, 240, 320};
+        SetScreenInfoForTests(narrow);
+    }
+    // The submenu of the one "Menu" with the label.
+    wxMenu* OneMenuSubmenu(const char* label)
+    {
+        for (const wxMenuItem* item : m_frame->GetMenuBar()->GetMenu(0)->GetMenuItems())
+            if (item->IsSubMenu() && item->GetItemLabelText() == label) return item->GetSubMenu();
+        return nullptr;
+    }
 
-    CSettingsStore m_settings;
-    CResourceChain m_chain;
-    talvorn::testing::CFakeClipboard m_system;
-    talvorn::testing::CFakeClipboardOwner m_owner;
-    CClipboardSnapshot m_clipboard{&m_system, &m_owner};
     CChessFrame* m_frame = nullptr;
     wxUIActionSimulator m_keys;
     CHandledKeys m_handled;
@@ -218,11 +214,7 @@ TEST_F(MenuKeyboardTest, F10WalksTheMenuBarAndItsKeysStayInTheMenu)
 
 TEST_F(MenuKeyboardTest, OnANarrowScreenTheMenuKeyOpensTheOneMenu)
 {
-    CScreenInfo narrow;
-    narrow.m_width = 240;
-    narrow.m_height = 320;
-    narrow.m_workArea = {0, 0, 240, 320};
-    SetScreenInfoForTests(narrow);
+    UseNarrowScreen();
     ShowFrame();
     ASSERT_EQ(m_frame->GetMenuBar()->GetMenuCount(), 1u);
     talvorn::testing::CScriptedDialogs dialogs;
@@ -237,15 +229,61 @@ TEST_F(MenuKeyboardTest, OnANarrowScreenTheMenuKeyOpensTheOneMenu)
     // nothing selected in it.
     Press(WXK_MENU, Opened("Menu", "File"));
     Press(WXK_DOWN, Opened("Menu", "Edit"));
-    const wxMenu* edit = nullptr;
-    for (const wxMenuItem* item : m_frame->GetMenuBar()->GetMenu(0)->GetMenuItems())
-        if (item->IsSubMenu() && item->GetItemLabelText() == "Edit") edit = item->GetSubMenu();
+    const wxMenu* edit = OneMenuSubmenu("Edit");
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(Until([&] { return IsMenuMapped(*edit); })) << "the toolkit pops the submenu up";
     Press(WXK_RIGHT, Opened("Edit", "Game Data..."));
     Press(WXK_RETURN, [&] { return dialogs.Pending() == 0; });
     EXPECT_TRUE(gameData);
     EXPECT_EQ(Ply(), 1);
+}
+
+// A pointer that happens to rest where a submenu pops up selects nothing in
+// it: the menu opened by keys walks on with Down, as a menu bar opened by F10
+// does, until the pointer moves.
+TEST_F(MenuKeyboardTest, APointerRestingWhereASubmenuPopsUpLeavesTheKeysTheirWalk)
+{
+    UseNarrowScreen();
+    ShowFrame();
+    wxMenu* file = OneMenuSubmenu("File");
+    ASSERT_NE(file, nullptr);
+    // The middle of an item of "File" where it pops up, on the screen.
+    const auto placeOf = [&](const char* label) {
+        Press(WXK_MENU, Opened("Menu", "File"));
+        EXPECT_TRUE(Until([&] { return IsMenuMapped(*file); })) << "the toolkit pops the submenu up";
+        wxPoint place;
+        for (const wxMenuItem* item : file->GetMenuItems()) {
+            if (item->GetItemLabelText() != label) continue;
+            GtkAllocation box{};
+            gtk_widget_get_allocation(item->GetMenuItem(), &box);
+            gdk_window_get_origin(gtk_widget_get_window(item->GetMenuItem()), &place.x, &place.y);
+            place += wxPoint(box.x + box.width / 2, box.y + box.height / 2);
+        }
+        Press(WXK_ESCAPE, Closed());
+        return place;
+    };
+    // Where a greyed item pops up (Save Game without a database) and where
+    // one that can be chosen does.
+    for (const char* label : {"Save Game", "Load Game..."}) {
+        SCOPED_TRACE(label);
+        const wxPoint onItem = placeOf(label);
+        m_keys.MouseMove(onItem);
+        ASSERT_TRUE(Until([&] { return wxGetMousePosition() == onItem; })) << "the pointer rests on the item's place";
+        Press(WXK_MENU, Opened("Menu", "File"));
+        ASSERT_TRUE(Until([&] { return IsMenuMapped(*file); }));
+        // Time for the toolkit to hear of the pointer in the submenu.
+        Until([] { return false; }, 300ms);
+        EXPECT_EQ(OpenMenuOf(*m_frame->GetMenuBar()).m_item, "") << "the pointer selected an item of the submenu";
+        Press(WXK_DOWN, Opened("Menu", "Edit"));
+        Press(WXK_ESCAPE, Closed());
+    }
+
+    // Once the pointer moves, it selects what it is on again.
+    Press(WXK_MENU, Opened("Menu", "File"));
+    ASSERT_TRUE(Until([&] { return IsMenuMapped(*file); }));
+    m_keys.MouseMove(wxGetMousePosition() + wxPoint(3, 1));
+    EXPECT_TRUE(Until(Opened("File", "Load Game..."))) << "the moved pointer selects the item under it";
+    Press(WXK_ESCAPE, Closed());
 }
 
 } // namespace

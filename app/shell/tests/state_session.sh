@@ -32,6 +32,9 @@ openbox --sm-disable >/dev/null 2>&1 &
 helpers+=($!)
 sleep 2
 
+# Mode 700: the program writes its backup and settings into its folder, even
+# when run by root.
+mkdir -m 700 "$work/prog"
 cp -r "$program_folder"/. "$work/prog"/
 rm -f "$work/prog/kr.cfg" "$work/prog/autosave.pgn"
 export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data"

@@ -25,6 +25,9 @@ public:
                    .string();
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
+        // The running user's own, entered by nobody else: a program folder
+        // the engine writes into even when the tests run as root.
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
     ~ScopedFolder()
     {

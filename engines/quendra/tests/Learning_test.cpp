@@ -370,6 +370,24 @@ TEST(EngineFolderTest, ChoosesTheProgramsWritableFolder)
     }
     talvorn::SetFolderWritablePredicate(nullptr);
     SetEngineFolderWritablePredicate(nullptr);
+    // Without the hooks both copies of the rule ask the system, and agree
+    // for every folder: the user's own, one open to others (root writes
+    // only into one nobody else may enter), one that may not be written,
+    // and (root) one of another user.
+    struct Case {
+        mode_t mode;
+        bool othersOwn;
+    };
+    const Case cases[] = {{0700, false}, {0755, false}, {0500, false}, {0700, true}, {0777, true}};
+    for (const Case& c : cases) {
+        if (c.othersOwn && ::geteuid() != 0) continue; // only root hands a folder to another user
+        ASSERT_EQ(::chown(program.path.c_str(), c.othersOwn ? 65534 : ::geteuid(), ::getegid()), 0);
+        ::chmod(program.path.c_str(), c.mode);
+        EXPECT_EQ(WritableEngineFolder(false), talvorn::WideToUtf8(talvorn::GetWritableDataFolder()) + "/Engines/")
+            << std::oct << c.mode << (c.othersOwn ? " of another user" : "");
+    }
+    ::chown(program.path.c_str(), ::geteuid(), ::getegid());
+    ::chmod(program.path.c_str(), 0700);
     talvorn::SetProgramFolderOverride(L"");
     SetEngineProgramFolderOverride("");
     // Without overrides both see the executable's folder.
