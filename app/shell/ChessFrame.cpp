@@ -10,6 +10,7 @@
 #include "app/shell/FramePaste.h"
 #include "app/shell/FrameTextLinks.h"
 #include "app/shell/MenuKeyboard.h"
+#include "app/shell/ShownPaneFocus.h"
 #include "dialogs/ui/HotKeyCustomizeDialog.h"
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
@@ -121,6 +122,7 @@ CChessFrame::CChessFrame(CSettingsStore& settings, const CResourceChain& chain, 
     m_controller = std::make_unique<CAIGameController>(m_messages.GetHandle(), m_dialogs, m_registry);
     m_bookNotifier = std::make_unique<CBookNotifier>(COnlineSettings::FromStore(m_settings));
     CreatePanes(panes);
+    m_focusMark = MarkFocusedPane(*this);
     // The coach's boxes leave the board they speak of in view.
     m_dialogs.SetKeepVisible([this] {
         const wxWindow* board = GetPane(Pane::Board);
@@ -239,6 +241,8 @@ CChessFrame::~CChessFrame()
     DetachGameViews();
     m_engineNotifier.reset();
     m_controller.reset();
+    // The mark follows the focus no more while the panes go.
+    m_focusMark.reset();
     DestroyChildren();
 }
 
@@ -535,6 +539,7 @@ void CChessFrame::ApplyLayout()
     m_headerButtonHost = result.m_headerButtonHost;
     m_headerButtonBitmap = result.m_headerButtonBitmap;
     PlaceHeaderButton();
+    m_focusMark->Follow();
 }
 
 void CChessFrame::PlaceHeaderButton()

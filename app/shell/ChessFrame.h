@@ -47,6 +47,7 @@
 #include "views/media/MediaStateListener.h"
 #include "views/board/ui/BmpManager.h"
 #include "widgets/ui/ClipboardWatch.h"
+#include "widgets/ui/FocusFrameMark.h"
 #include "widgets/ui/ModalWindows.h"
 #include "widgets/ui/PaneWindow.h"
 
@@ -361,6 +362,8 @@ private:
     std::optional<Pane> m_headerButtonHost;
     uint32_t m_headerButtonBitmap = 0;
     std::array<wxWindow*, kPaneCount> m_panes{};
+    // The frame over the pane that has the keys.
+    std::unique_ptr<CFocusFrameMark> m_focusMark;
     CImageToolBar* m_toolbar = nullptr;
     std::unique_ptr<CBmpManager> m_bmpManager;
     std::unique_ptr<CClipboardWatch> m_ownClipboard;

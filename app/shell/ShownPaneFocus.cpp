@@ -17,4 +17,12 @@ void FocusFirstShownPane(const IFrameServices& frame)
     }
 }
 
+std::unique_ptr<CFocusFrameMark> MarkFocusedPane(IFrameServices& frame)
+{
+    std::vector<wxWindow*> panes;
+    for (int pane = 0; pane < kPaneCount; ++pane)
+        if (static_cast<Pane>(pane) != Pane::StatusBar) panes.push_back(frame.GetPane(static_cast<Pane>(pane)));
+    return std::make_unique<CFocusFrameMark>(frame.Window(), std::move(panes));
+}
+
 } // namespace talvorn

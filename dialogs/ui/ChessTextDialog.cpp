@@ -116,7 +116,12 @@ bool CChessTextDialog::OnInitDialog()
         if (at == wxDefaultPosition) at = m_view->GetScreenPosition();
         ShowContextMenu(*this, *this, kChessTextMenuId, at.x, at.y, m_chain);
     });
-    CreateToolBar(kChessTextToolBarId, kChessTextToolBarImages);
+    // The view has the keys first; Tab goes on from its last link to Back,
+    // Home and the other buttons.
+    CImageToolBar& toolbar = CreateToolBar(kChessTextToolBarId, kChessTextToolBarImages);
+    toolbar.TakeKeys();
+    toolbar.MoveAfterInTabOrder(m_view);
+    m_view->SetFocus();
     PlaceChildren();
     if (m_model.IsFullScreen()) ApplyFullScreen();
     m_model.Start(m_document, m_settings);

@@ -13,6 +13,7 @@
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/StaticEx.h"
+#include "widgets/ui/ToolBarFocus.h"
 
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -55,6 +56,7 @@ CMediaWnd::CMediaWnd(wxWindow* parent, wxWindowID id, com::CComRuntime* runtime,
                                wxNullBitmap);
         }
     }
+    m_toolbar->TakeKeys();
     m_toolbar->Realize();
     m_position = new wxSlider(this, kMediaPositionSliderId, 0, 0, 1, wxDefaultPosition, wxDefaultSize,
                               wxSL_HORIZONTAL | wxSL_AUTOTICKS);
@@ -70,8 +72,12 @@ CMediaWnd::CMediaWnd(wxWindow* parent, wxWindowID id, com::CComRuntime* runtime,
     BindScroll(m_volume, &media::CMediaModel::OnVolumeScroll);
     for (wxSlider* slider : {m_position, m_volume})
         KeepOutOfCommandUI(*slider);
-    // Play, Pause and Stop for the keys (the toolkit's bar takes no focus):
-    // Shift+F10 or the menu key on the pane's sliders.
+    // The toolkit hands the focus to a window's controls only when the
+    // window takes none itself.
+    SetCanFocus(false);
+    m_time->SetCanFocus(false);
+    // Play, Pause and Stop for the keys as a menu as well: Shift+F10 or the
+    // menu key on the pane's sliders.
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ShowTransportMenu(); });
     for (wxSlider* slider : {m_position, m_volume})
         slider->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
@@ -118,6 +124,15 @@ void CMediaWnd::BindCommands()
     });
     m_commands.OnUpdate(ID_MEDIA_STOP, [this](CCmdUI& ui) { ui.Enable(m_model->CanStop()); });
     BindCommandRange(*this, m_commands, WxIdFromCommand(ID_MEDIA_PLAY), WxIdFromCommand(ID_MEDIA_STOP));
+}
+
+void CMediaWnd::SetFocus()
+{
+    for (wxWindow* child : GetChildren())
+        if (child->IsShown() && child->CanAcceptFocusFromKeyboard()) {
+            child->SetFocus();
+            if (child != m_toolbar || FocusedToolId(*m_toolbar) != wxID_NONE) return;
+        }
 }
 
 std::vector<CMenuItemData> CMediaWnd::TransportMenuItems() const

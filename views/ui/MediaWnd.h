@@ -4,8 +4,10 @@
 // Stop), the position slider (120), the volume slider (119) and the time
 // text over the window-free media model, which applies the lesson's board
 // commands to the game the frame attaches. Timer 2 refreshes the position
-// every 500 ms while a lesson plays. The sliders take the focus (Tab); on
-// them Shift+F10 or the menu key opens Play, Pause and Stop as a menu.
+// every 500 ms while a lesson plays. Tab walks the toolbar's buttons (Space
+// or Return presses one) and the sliders; the pane itself takes no focus, it
+// hands it to them. On the sliders Shift+F10 or the menu key opens Play,
+// Pause and Stop as a menu as well.
 
 #include "views/media/MediaModel.h"
 #include "platform/CmdTarget.h"
@@ -61,6 +63,8 @@ public:
     void LoadSettings(const CSettingsStore& settings) override;
     void SaveSettings(CSettingsStore& settings) const override;
     CCmdTarget* CommandTarget() override { return &m_commands; }
+    // The focus goes to the first of its controls that takes it.
+    void SetFocus() override;
 
     CImageToolBar* GetToolBar() const { return m_toolbar; }
     wxSlider* GetPositionSlider() const { return m_position; }

@@ -7,8 +7,11 @@
 #include "platform/ui/GraphicsSupport.h"
 #include "platform/ui/ResourcesWx.h"
 #include "widgets/ColourContrast.h"
+#include "widgets/ui/ToolBarFocus.h"
 
+#include <gtk/gtk.h>
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
 #include <wx/settings.h>
 
 namespace talvorn {
@@ -75,9 +78,38 @@ std::vector<wxBitmap> SliceImageStrip(const wxImage& strip, wxSize imageSize, co
 }
 
 CImageToolBar::CImageToolBar(wxWindow* parent, wxWindowID id, const CResourceChain& chain, long style)
-    : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style), m_chain(chain)
+    : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style), m_chain(chain),
+      m_inDialog(dynamic_cast<wxDialog*>(wxGetTopLevelParent(parent)) != nullptr)
 {
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CImageToolBar::OnSysColourChanged, this);
+    // wx made the bar as a window the keys do not enter and stops the
+    // toolkit's focus moving into it; in a dialog its buttons take the focus
+    // as the toolkit's toolbar gives it to them.
+    if (m_inDialog && m_widget != nullptr)
+        g_signal_handlers_disconnect_matched(
+            m_widget, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+            g_signal_lookup("focus", GTK_TYPE_WIDGET), 0, nullptr, nullptr, static_cast<wxWindow*>(this));
+}
+
+void CImageToolBar::TakeKeys()
+{
+    m_takesKeys = true;
+    LetToolBarButtonsTakeFocus(*this);
+}
+
+bool CImageToolBar::Realize()
+{
+    const bool realized = wxToolBar::Realize();
+    if (m_takesKeys) LetToolBarButtonsTakeFocus(*this);
+    return realized;
+}
+
+void CImageToolBar::SetFocus()
+{
+    if (m_takesKeys)
+        FocusFirstToolButton(*this);
+    else
+        wxToolBar::SetFocus();
 }
 
 bool CImageToolBar::LoadToolBarImages(uint32_t toolbarId, uint32_t disabledId, uint32_t tooltipListId)

@@ -4,9 +4,10 @@
 // names the commands; the picture resource with the toolbar's id is a strip
 // of button images (composed over the button face); the disabled images come
 // from a picture resource or, failing that, from a plain bitmap in which
-// silver is transparent. The toolkit's bar takes no focus; its buttons'
+// silver is transparent. By default the bar takes no focus and its buttons'
 // commands reach the keys as a menu (CommandMenuItems), which the owner
-// opens on Shift+F10 or the menu key.
+// opens on Shift+F10 or the menu key; a bar told to take the keys (TakeKeys)
+// makes each button a stop of Tab, pressed by Space or Return.
 
 #include "platform/Resource.h"
 #include "platform/ResourceReaders.h"
@@ -53,10 +54,23 @@ public:
     // Rebuilds the pictures for a new button-face colour; true when it did.
     bool RebuildImages();
 
+    // Lets Tab and Shift+Tab reach each button and Space or Return press it,
+    // with the theme's focus mark (see ToolBarFocus.h).
+    void TakeKeys();
+    bool Realize() override;
+    bool AcceptsFocus() const override { return m_takesKeys; }
+    bool AcceptsFocusFromKeyboard() const override { return m_takesKeys; }
+    // Gives the focus to the first button that takes it.
+    void SetFocus() override;
+
     // Every button can show a checked state, which its command's update sets;
     // a click shows the button pressed while its command runs and leaves no
     // checked state behind of its own.
     bool OnLeftClick(int toolId, bool toggleDown) override;
+    // In a dialog Tab reaches the bar as any control (its first button; the
+    // arrows walk on to the others); the frame's panes lead the keys their
+    // own way.
+    bool AcceptsFocusFromKeyboard() const override { return m_inDialog; }
 
 private:
     void BuildImages();
@@ -64,6 +78,7 @@ private:
     void OnSysColourChanged(wxSysColourChangedEvent& event);
 
     const CResourceChain& m_chain;
+    bool m_inDialog = false;
     std::vector<unsigned> m_commands;
     std::vector<std::wstring> m_tooltips;
     std::vector<wxBitmap> m_normal;
@@ -72,6 +87,7 @@ private:
     uint32_t m_toolbarId = 0;
     uint32_t m_disabledId = 0;
     bool m_fromPictures = false;
+    bool m_takesKeys = false;
 };
 
 } // namespace talvorn
