@@ -9,7 +9,6 @@
 #include "widgets/ColourContrast.h"
 #include "widgets/ui/ToolBarFocus.h"
 
-#include <gtk/gtk.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/settings.h>
@@ -78,17 +77,12 @@ std::vector<wxBitmap> SliceImageStrip(const wxImage& strip, wxSize imageSize, co
 }
 
 CImageToolBar::CImageToolBar(wxWindow* parent, wxWindowID id, const CResourceChain& chain, long style)
-    : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style), m_chain(chain),
-      m_inDialog(dynamic_cast<wxDialog*>(wxGetTopLevelParent(parent)) != nullptr)
+    : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style), m_chain(chain)
 {
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CImageToolBar::OnSysColourChanged, this);
-    // wx made the bar as a window the keys do not enter and stops the
-    // toolkit's focus moving into it; in a dialog its buttons take the focus
-    // as the toolkit's toolbar gives it to them.
-    if (m_inDialog && m_widget != nullptr)
-        g_signal_handlers_disconnect_matched(
-            m_widget, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
-            g_signal_lookup("focus", GTK_TYPE_WIDGET), 0, nullptr, nullptr, static_cast<wxWindow*>(this));
+    // A dialog's bar is reached by Tab as any control is, a button a stop;
+    // the frame's panes choose for their own bars.
+    if (dynamic_cast<wxDialog*>(wxGetTopLevelParent(parent)) != nullptr) TakeKeys();
 }
 
 void CImageToolBar::TakeKeys()

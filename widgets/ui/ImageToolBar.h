@@ -67,10 +67,6 @@ public:
     // a click shows the button pressed while its command runs and leaves no
     // checked state behind of its own.
     bool OnLeftClick(int toolId, bool toggleDown) override;
-    // In a dialog Tab reaches the bar as any control (its first button; the
-    // arrows walk on to the others); the frame's panes lead the keys their
-    // own way.
-    bool AcceptsFocusFromKeyboard() const override { return m_inDialog; }
 
 private:
     void BuildImages();
@@ -78,7 +74,6 @@ private:
     void OnSysColourChanged(wxSysColourChangedEvent& event);
 
     const CResourceChain& m_chain;
-    bool m_inDialog = false;
     std::vector<unsigned> m_commands;
     std::vector<std::wstring> m_tooltips;
     std::vector<wxBitmap> m_normal;

@@ -222,11 +222,8 @@ struct COpenFault {
     const char* m_where;
     const char* m_what;
 };
-const COpenFault kOpenFaults[] = {
-    // On a small screen at 96 dpi the position setup's rows that find no
-    // room are left without a size (the move number, the castling boxes).
-    {"Setup Position: ", "is shown without a size"},
-};
+// None open now; an entry reads {"Dialog title: ", "words of the fault"}.
+const std::vector<COpenFault> kOpenFaults{};
 
 bool IsOpenFault(const std::string& fault)
 {
