@@ -102,6 +102,18 @@ bool CImageToolBar::Realize()
     return realized;
 }
 
+// A dialog's bar is passed over when the dialog gives its first control the
+// keys as it opens (the focus is still outside it then), and is a stop of Tab
+// once the keys are inside.
+bool CImageToolBar::AcceptsFocusFromKeyboard() const
+{
+    if (m_takesKeys) return true;
+    if (!m_buttonsAreTabStops) return false;
+    const wxWindow* focus = FindFocus();
+    return focus != nullptr && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) ==
+                                   wxGetTopLevelParent(const_cast<CImageToolBar*>(this));
+}
+
 void CImageToolBar::SetFocus()
 {
     if (m_takesKeys)

@@ -61,7 +61,7 @@ public:
     void TakeKeys();
     bool Realize() override;
     bool AcceptsFocus() const override { return m_takesKeys; }
-    bool AcceptsFocusFromKeyboard() const override { return m_takesKeys; }
+    bool AcceptsFocusFromKeyboard() const override;
     // Gives the focus to the first button that takes it.
     void SetFocus() override;
 
