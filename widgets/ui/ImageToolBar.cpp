@@ -8,6 +8,7 @@
 #include "platform/ui/ResourcesWx.h"
 #include "widgets/ColourContrast.h"
 #include "widgets/ui/ToolBarFocus.h"
+#include "widgets/ui/ToolBarOverflow.h"
 
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
@@ -90,6 +91,7 @@ void CImageToolBar::TakeKeys()
 bool CImageToolBar::Realize()
 {
     const bool realized = wxToolBar::Realize();
+    NameOverflowEntries(*this);
     if (m_takesKeys) LetToolBarButtonsTakeFocus(*this);
     return realized;
 }

@@ -7,7 +7,9 @@
 // silver is transparent. By default the bar takes no focus and its buttons'
 // commands reach the keys as a menu (CommandMenuItems), which the owner
 // opens on Shift+F10 or the menu key; a bar told to take the keys (TakeKeys)
-// makes each button a stop of Tab, pressed by Space or Return.
+// makes each button a stop of Tab, pressed by Space or Return. The entries
+// of the arrow's menu of the buttons a narrow bar has no room for carry the
+// buttons' names (see ToolBarOverflow.h).
 
 #include "platform/Resource.h"
 #include "platform/ResourceReaders.h"

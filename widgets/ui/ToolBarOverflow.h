@@ -1,0 +1,18 @@
+#pragma once
+// The entries of a toolkit toolbar's overflow menu: the arrow a bar too
+// narrow for its buttons shows lists the buttons it has no room for. The
+// toolkit names an entry after the button's label, which a picture button
+// shows nowhere, and makes every two-state button a check box; these entries
+// carry the tool's short help (else its label), are check items only for the
+// tools whose command update sets a checked state (showing that state), are
+// greyed with the tool, and choosing one presses the tool.
+
+#include <wx/toolbar.h>
+
+namespace talvorn {
+
+// Names the overflow entries of the bar's tools; called again after tools
+// are added (Realize), it takes in the new ones.
+void NameOverflowEntries(wxToolBar& bar);
+
+} // namespace talvorn
