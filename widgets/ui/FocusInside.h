@@ -12,4 +12,11 @@ namespace talvorn {
 // keeps it. False when no control inside takes the focus.
 bool FocusFirstControlInside(wxWindow& window);
 
+// Moves the focus on from the window to the next of its siblings that takes
+// it, or back to the previous one, in the order Tab walks them and round
+// past the last: a sibling of several stops (a toolbar) is entered at its
+// first stop going on and at its last going back, as the toolkit's Tab and
+// Shift+Tab enter it.
+void MoveFocusAsTab(wxWindow& from, bool backward);
+
 } // namespace talvorn
