@@ -53,6 +53,9 @@ public:
     // The buttons' commands as menu items named by their tooltips (else the
     // command's tip text), with the bar's separators; empty without buttons.
     std::vector<CMenuItemData> CommandMenuItems() const;
+    // A tool's name in those menus and in the arrow's menu of the buttons a
+    // narrow bar has no room for: its tooltip, else its command's tip text.
+    static std::wstring ToolName(const wxToolBarToolBase& tool);
     // Rebuilds the pictures for a new button-face colour; true when it did.
     bool RebuildImages();
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kProxyConnected = "talvorn-overflow-entry";
 constexpr const char* kProxyId = "talvorn-tool";
+constexpr const char* kNamer = "talvorn-overflow-namer";
 
 // The checked state the tool's command update sets; none for a tool whose
 // update sets no check (a plain command).
@@ -41,8 +42,13 @@ gboolean MakeEntry(GtkToolItem* item, gpointer data)
 {
     auto& bar = *static_cast<wxToolBar*>(data);
     const wxToolBarToolBase* tool = ToolOfItem(bar, item);
-    if (tool == nullptr || tool->IsControl() || tool->IsSeparator()) return FALSE;
-    const wxString name = tool->GetShortHelp().empty() ? tool->GetLabel() : tool->GetShortHelp();
+    const auto* namer = static_cast<const ToolNamer*>(g_object_get_data(G_OBJECT(bar.GTKGetToolbar()), kNamer));
+    if (tool == nullptr || tool->IsControl() || tool->IsSeparator() || namer == nullptr) return FALSE;
+    const wxString name = (*namer)(*tool);
+    if (name.empty()) {
+        gtk_tool_item_set_proxy_menu_item(item, kProxyId, nullptr);
+        return TRUE;
+    }
     const std::optional<bool> checked = UpdatedCheck(bar, tool->GetId());
     GtkWidget* entry =
         checked ? gtk_check_menu_item_new_with_label(name.utf8_str()) : gtk_menu_item_new_with_label(name.utf8_str());
@@ -55,10 +61,13 @@ gboolean MakeEntry(GtkToolItem* item, gpointer data)
 
 } // namespace
 
-void NameOverflowEntries(wxToolBar& bar)
+void NameOverflowEntries(wxToolBar& bar, ToolNamer name)
 {
     GtkToolbar* toolbar = bar.GTKGetToolbar();
     if (toolbar == nullptr) return;
+    if (g_object_get_data(G_OBJECT(toolbar), kNamer) == nullptr)
+        g_object_set_data_full(G_OBJECT(toolbar), kNamer, new ToolNamer(std::move(name)),
+                               [](gpointer namer) { delete static_cast<ToolNamer*>(namer); });
     for (int i = 0; i < gtk_toolbar_get_n_items(toolbar); ++i) {
         GtkToolItem* item = gtk_toolbar_get_nth_item(toolbar, i);
         if (!GTK_IS_TOOL_BUTTON(item) || g_object_get_data(G_OBJECT(item), kProxyConnected) != nullptr) continue;
