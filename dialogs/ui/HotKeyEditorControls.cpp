@@ -10,7 +10,14 @@ CHotKeyEdit::CHotKeyEdit(wxWindow* parent, int id, const wxPoint& position, cons
 {
     // The char hook comes before dialog navigation and the accelerators:
     // every key pressed here is a shortcut to capture.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) { KeyDown(event); });
+    // Tab alone or with Shift still moves the focus: captured, it would keep
+    // the keys in the edit, away from the list and OK.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown())
+            event.Skip();
+        else
+            KeyDown(event);
+    });
     Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
         m_heldKey = 0;
         event.Skip();

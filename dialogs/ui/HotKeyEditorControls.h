@@ -1,8 +1,9 @@
 #pragma once
 // The key assignment editor's two controls: the key edit, which captures
-// the key combination pressed in it (Tab, Return and Esc included, so they
-// neither move the focus nor close the dialog), and the list of the
-// command's shortcuts.
+// the key combination pressed in it (Return and Esc included, so they do not
+// close the dialog; Tab and Shift+Tab move on to the other controls, as in
+// any dialog, so the keys can leave it), and the list of the command's
+// shortcuts.
 
 #include "dialogs/HotKeyEditorModel.h"
 
@@ -18,7 +19,7 @@ public:
     // Shows the captured shortcut's text.
     void ShowCaptured();
     // A key pressed in the edit (or reaching the dialog): captured unless a
-    // repeat or a modifier alone.
+    // repeat, a modifier alone or Tab moving the focus.
     void KeyDown(const wxKeyEvent& event);
 
 private:

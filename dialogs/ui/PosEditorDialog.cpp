@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 namespace talvorn {
 
@@ -102,6 +104,10 @@ bool CPosEditorDialog::OnInitDialog()
     if (m_moveNumber != nullptr) m_moveNumber->SetRange(kLowestSetupMoveNumber, kHighestSetupMoveNumber);
     m_ready = true;
     FitEditor();
+    // A row wider than the dialog widens it as far as the screen allows.
+    if (const int right = SpreadWidenedRows(DialogClientLimit(*this, wxSize(0, 0)).x); right > GetClientSize().x)
+        SetClientSize(right, GetClientSize().y);
+    if (m_moveNumber != nullptr) m_moveNumber->PlaceSpin();
     SelectPiece(0);
     UpdateEditor();
     return true;
@@ -262,19 +268,51 @@ void CPosEditorDialog::NarrowBoardToFit()
 void CPosEditorDialog::LowerBoardToFit()
 {
     if (m_editor == nullptr) return;
-    int bottom = 0;
-    for (const wxWindow* child : GetChildren())
-        if (child->IsShown() && !child->IsTopLevel()) bottom = std::max(bottom, child->GetRect().GetBottom() + 1);
     const wxRect board = m_editor->GetRect();
+    int bottom = board.GetBottom() + 1;
+    for (const wxWindow* child : GetChildren())
+        if (IsPlacedControl(*child)) bottom = std::max(bottom, child->GetRect().GetBottom() + 1);
     // The lowest row keeps a margin to the dialog's edge; squares of 12
     // pixels at the least (the pieces are drawn smaller than their pictures).
     const int lower = std::min(bottom + ScaleY(4) - GetClientSize().y, board.height - 8 * 12);
     if (lower <= 0) return;
-    // The controls under the board move up by what it gives up.
+    // The controls reaching below the lowered board (the rows under it, the
+    // OK beside its bottom edge) move up by what it gives up.
+    const int newBottom = board.GetBottom() - lower;
     for (wxWindow* child : GetChildren())
-        if (child != m_editor && !child->IsTopLevel() && child->GetPosition().y >= board.GetBottom())
+        if (IsPlacedControl(*child) && child->GetRect().GetBottom() > newBottom)
             child->Move(child->GetPosition() - wxPoint(0, lower));
     m_editor->SetSize(board.x, board.y, board.width, board.height - lower);
+}
+
+bool CPosEditorDialog::IsPlacedControl(const wxWindow& child) const
+{
+    // The move number's arrows follow their edit (PlaceSpin).
+    const wxWindow* arrows = m_moveNumber != nullptr ? m_moveNumber->GetSpin() : nullptr;
+    return &child != m_editor && &child != arrows && child.IsShown() && !child.IsTopLevel();
+}
+
+int CPosEditorDialog::SpreadWidenedRows(int rightLimit)
+{
+    std::vector<wxWindow*> controls;
+    for (wxWindow* child : GetChildren())
+        if (IsPlacedControl(*child)) controls.push_back(child);
+    std::sort(controls.begin(), controls.end(),
+              [](const wxWindow* a, const wxWindow* b) { return a->GetPosition().x < b->GetPosition().x; });
+    int right = 0;
+    for (size_t at = 0; at < controls.size(); ++at) {
+        wxWindow& control = *controls[at];
+        for (size_t before = 0; before < at; ++before) {
+            const wxRect left = controls[before]->GetRect();
+            const wxRect rect = control.GetRect();
+            const bool sameRow = left.y < rect.GetBottom() && rect.y < left.GetBottom();
+            if (sameRow && left.x < rect.x && left.GetRight() >= rect.x)
+                control.Move(std::max(rect.x, std::min(left.GetRight() + 1 + ScaleX(2), rightLimit - rect.width)),
+                             rect.y);
+        }
+        right = std::max(right, control.GetRect().GetRight() + 1);
+    }
+    return right;
 }
 
 int CPosEditorDialog::ToolBarHeight() const
@@ -294,10 +332,17 @@ void CPosEditorDialog::OnSizeChanged(wxSizeEvent& event)
     const wxSize limit(DialogClientLimit(*this, wxSize(0, 0)).x, wxDefaultCoord);
     if (!RelayoutDialog(m_chain, *this, m_templateId, ToolBarHeight(), limit))
         std::fprintf(stderr, "talvorn: dialog template %u does not fit the position setup\n", m_templateId);
-    SnapChildWindowsToGrid(ControlArea());
+    // The board gives up its room (to rows the toolkit draws wider, too)
+    // before the grid is applied: snapping clips each control to the
+    // dialog, and a row still placed below its bottom would be left without
+    // a size.
+    SpreadWidenedRows(std::numeric_limits<int>::max());
     NarrowBoardToFit();
     LowerBoardToFit();
+    SnapChildWindowsToGrid(ControlArea());
     FitEditor();
+    SpreadWidenedRows(GetClientSize().x);
+    if (m_moveNumber != nullptr) m_moveNumber->PlaceSpin();
     if (turned) {
         // The dialog takes the new template's size (it triggers another,
         // quiet, re-placement).

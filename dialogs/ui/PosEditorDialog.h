@@ -80,13 +80,20 @@ private:
     void OnSizeChanged(wxSizeEvent& event);
     void OnCheckBox(wxCommandEvent& event);
     int ToolBarHeight() const;
-    // A board reaching the controls under it past the screen's bottom
-    // becomes lower by what they lack.
+    // A board reaching the controls under it (or the OK beside its bottom
+    // edge) past the screen's bottom becomes lower by what they lack, and
+    // they move up by as much.
     void LowerBoardToFit();
     // A screen too narrow for the controls beside the board (turned to
     // landscape): the board gives up width, the controls right of it moving
     // left.
     void NarrowBoardToFit();
+    // Controls the toolkit draws wider than the template gave them (check
+    // boxes under a shrunk font) push the ones right of them in their row
+    // along, not past `rightLimit`; the right edge the controls then reach.
+    int SpreadWidenedRows(int rightLimit);
+    // A shown control of the template other than the board.
+    bool IsPlacedControl(const wxWindow& child) const;
 
     PositionSetup m_setup;
     CBmpManager& m_manager;

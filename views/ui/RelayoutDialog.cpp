@@ -43,8 +43,10 @@ bool RelayoutDialog(const CResourceChain& chain, wxWindow& dialog, uint32_t temp
         }
         wxRect rect = DialogUnitsToPixels(dialog, item.m_rect);
         rect.y += top;
-        // A combo box keeps its own height (the template's holds the list).
-        if (IsClass(item.m_class, L"COMBOBOX")) rect.height = control->GetSize().y;
+        // A combo box keeps its own height (the template's holds the list),
+        // or takes the toolkit's where an earlier placement left it none.
+        if (IsClass(item.m_class, L"COMBOBOX"))
+            rect.height = control->GetSize().y > 0 ? control->GetSize().y : control->GetBestSize().y;
         placed.push_back({control, rect});
         // Boxes and labels as wide as their text (a label broken to "Move"
         // where the units shrank); what then reaches past the dialog's edge

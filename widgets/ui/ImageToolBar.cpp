@@ -11,6 +11,7 @@
 #include "widgets/ui/ToolBarOverflow.h"
 
 #include <wx/dcmemory.h>
+#include <wx/dialog.h>
 #include <wx/settings.h>
 
 namespace talvorn {
@@ -80,11 +81,18 @@ CImageToolBar::CImageToolBar(wxWindow* parent, wxWindowID id, const CResourceCha
     : wxToolBar(parent, id, wxDefaultPosition, wxDefaultSize, style), m_chain(chain)
 {
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CImageToolBar::OnSysColourChanged, this);
+    // A dialog's bar is reached by Tab as any control is, a button a stop;
+    // the frame's panes choose for their own bars.
+    if (dynamic_cast<wxDialog*>(wxGetTopLevelParent(parent)) != nullptr) {
+        m_buttonsAreTabStops = true;
+        LetToolBarButtonsTakeFocus(*this);
+    }
 }
 
 void CImageToolBar::TakeKeys()
 {
     m_takesKeys = true;
+    m_buttonsAreTabStops = true;
     LetToolBarButtonsTakeFocus(*this);
 }
 
@@ -92,7 +100,7 @@ bool CImageToolBar::Realize()
 {
     const bool realized = wxToolBar::Realize();
     NameOverflowEntries(*this, [](const wxToolBarToolBase& tool) { return wxString(ToolName(tool)); });
-    if (m_takesKeys) LetToolBarButtonsTakeFocus(*this);
+    if (m_buttonsAreTabStops) LetToolBarButtonsTakeFocus(*this);
     return realized;
 }
 

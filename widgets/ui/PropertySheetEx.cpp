@@ -32,6 +32,11 @@ CPropertySheetEx::CPropertySheetEx(wxWindow* parent, const wxString& caption)
     };
     Bind(wxEVT_TOOL, command);
     Bind(wxEVT_MENU, command);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        // After the sheet's own layout for the new size.
+        if (m_grownPage != nullptr) CallAfter([this] { CheckGrownPage(); });
+    });
 }
 
 void CPropertySheetEx::AddPage(CSheetPropertyPage& page, const wxString& title)
@@ -52,6 +57,7 @@ void CPropertySheetEx::RemovePage(CSheetPropertyPage& page)
     // before this one goes.
     if (m_prepared && GetActivePage() == &page) SetActivePage(index == 0 ? 1 : 0);
     m_pages.erase(found);
+    if (m_grownPage == &page) m_grownPage = nullptr;
     GetBookCtrl()->RemovePage(index);
     page.Hide();
 }
@@ -133,9 +139,22 @@ void CPropertySheetEx::FitGrownPage()
     if (area.x > 0 && area.y > 0) page->SetSize(area);
     // Once shown, the tabs can take more than estimated: what the page then
     // still lacks is added.
-    CallAfter([this, page] {
-        if (GetActivePage() == page) GrowForPage(page->GetMinSize().y - page->GetClientSize().y);
-    });
+    m_grownPage = page;
+    CallAfter([this] { CheckGrownPage(); });
+}
+
+void CPropertySheetEx::CheckGrownPage()
+{
+    CSheetPropertyPage* page = m_grownPage;
+    if (page == nullptr) return;
+    // Just shown, the toolkit can still report the few pixels a window has
+    // before the window manager gives it the size asked for (4 x 26): a page
+    // measured then seems to lack nearly all its height, and the sheet grown
+    // from that size would stay a sliver. The next size event checks again.
+    const wxSize size = GetSize();
+    if (size.x < m_askedSize.x || size.y < m_askedSize.y) return;
+    m_grownPage = nullptr;
+    if (GetActivePage() == page) GrowForPage(page->GetMinSize().y - page->GetClientSize().y);
 }
 
 void CPropertySheetEx::GrowForPage(int lacking)
@@ -146,6 +165,7 @@ void CPropertySheetEx::GrowForPage(int lacking)
     KeepInsideWorkArea(*this);
     MoveInsideWorkArea(*this);
     Layout();
+    m_askedSize = GetSize();
 }
 
 void CPropertySheetEx::RestoreSize()
@@ -161,6 +181,7 @@ int CPropertySheetEx::ShowModal()
 {
     Prepare();
     RestoreSize();
+    m_askedSize = GetSize();
     const int result = wxPropertySheetDialog::ShowModal();
     m_sizeKeeper.Store(*this);
     return result;
@@ -169,7 +190,10 @@ int CPropertySheetEx::ShowModal()
 bool CPropertySheetEx::Show(bool show)
 {
     if (show) Prepare();
-    if (show && !IsShown()) RestoreSize();
+    if (show && !IsShown()) {
+        RestoreSize();
+        m_askedSize = GetSize();
+    }
     if (!show && IsShown()) m_sizeKeeper.Store(*this);
     return wxPropertySheetDialog::Show(show);
 }

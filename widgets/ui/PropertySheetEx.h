@@ -62,6 +62,9 @@ private:
     void RestoreSize();
     // Grows the sheet by `lacking` pixels of height, within the work area.
     void GrowForPage(int lacking);
+    // Grows the sheet for what the grown page still lacks once shown, when
+    // the sheet has the size it asked for.
+    void CheckGrownPage();
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnOk(wxCommandEvent& event);
@@ -72,6 +75,10 @@ private:
     bool m_prepared = false;
     wxSize m_pageLimit = wxDefaultSize;
     int m_pageRoom = wxDefaultCoord;
+    // The size the sheet last gave itself as it opened or grew.
+    wxSize m_askedSize{0, 0};
+    // The page whose lack is checked once the sheet shows at that size.
+    CSheetPropertyPage* m_grownPage = nullptr;
 };
 
 } // namespace talvorn

@@ -18,6 +18,9 @@ constexpr int kRepeatMs = 80;
 CSpinArrows::CSpinArrows(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
     : wxControl(parent, id, position, size, static_cast<long>(wxSP_HORIZONTAL) | wxBORDER_NONE), m_repeat(this)
 {
+    // The edit beside it takes the keys (Up and Down step): neither Tab nor
+    // a click gives the arrows the focus, in the toolkit's eyes too.
+    SetCanFocus(false);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CSpinArrows::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CSpinArrows::OnLeftDown, this);

@@ -7,6 +7,8 @@
 // busy machine only makes the tests slower.
 #include "app/shell/ChessFrame.h"
 #include "app/shell/tests/FrameTestServices.h"
+#include "app/shell/tests/HandledKeys.h"
+#include "app/shell/tests/RealKeysFrame.h"
 
 #include "TalvornResources.h"
 #include "dialogs/ui/DBDialog.h"
@@ -15,7 +17,6 @@
 #include "platform/ui/WxPlatform.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "platform/ui/testing/ScriptedDialogs.h"
-#include "app/shell/tests/RealKeysFrame.h"
 
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -29,44 +30,12 @@
 #include <string>
 
 using namespace talvorn;
+using talvorn::testing::CHandledKeys;
 using talvorn::testing::PumpUntil;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Counts the key releases the toolkit has handed to a window (the frame or an
-// open menu): each is emitted to the window and on to the widgets inside it,
-// and counted once.
-class CHandledKeys {
-public:
-    CHandledKeys()
-        : m_signal(g_signal_lookup("key-release-event", GTK_TYPE_WIDGET)),
-          m_hook(g_signal_add_emission_hook(m_signal, 0, &CHandledKeys::Seen, this, nullptr))
-    { }
-    ~CHandledKeys() { g_signal_remove_emission_hook(m_signal, m_hook); }
-    CHandledKeys(const CHandledKeys&) = delete;
-    CHandledKeys& operator=(const CHandledKeys&) = delete;
-    int Released() const { return m_released; }
-
-private:
-    static gboolean Seen(GSignalInvocationHint*, guint count, const GValue* values, gpointer self)
-    {
-        auto& keys = *static_cast<CHandledKeys*>(self);
-        const auto* event = count > 1 ? static_cast<const GdkEventKey*>(g_value_get_boxed(&values[1])) : nullptr;
-        if (event != nullptr && (event->time != keys.m_lastTime || event->hardware_keycode != keys.m_lastKey)) {
-            keys.m_lastTime = event->time;
-            keys.m_lastKey = event->hardware_keycode;
-            ++keys.m_released;
-        }
-        return TRUE;
-    }
-    guint m_signal;
-    gulong m_hook;
-    int m_released = 0;
-    guint32 m_lastTime = 0;
-    guint16 m_lastKey = 0;
-};
 
 // The deepest open menu of the bar and its selected item, as labels ("" for
 // none): "File" and "Load Game..." while File's second item is selected.
@@ -135,11 +104,9 @@ protected:
         m_keys.Char(key);
         EXPECT_TRUE(Until([&] { return m_handled.Released() > released && shown(); })) << "key " << key;
     }
-    // The toolkit's own events too (the menus'): a yield runs them in an
-    // event loop of its own when none runs.
     static bool Until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
     {
-        return talvorn::testing::YieldUntil(condition, timeout);
+        return talvorn::testing::UntilToolkitHas(condition, timeout);
     }
     std::function<bool()> Opened(std::string menu, std::string item)
     {

@@ -87,7 +87,7 @@ protected:
                                      Utf8ToWide(path.string()));
         return Utf8ToWide(path.string());
     }
-    static bool Until(const std::function<bool()>& condition) { return talvorn::testing::YieldUntil(condition); }
+    static bool Until(const std::function<bool()>& condition) { return talvorn::testing::UntilToolkitHas(condition); }
     GtkWidget* Focus() const { return gtk_window_get_focus(GTK_WINDOW(m_frame->GetHandle())); }
     // Presses Tab and waits until the focus has moved.
     void Tab()

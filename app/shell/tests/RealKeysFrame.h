@@ -4,6 +4,7 @@
 // keyboard follows the pointer. Each step is waited for, with a yield that
 // runs the toolkit's own events.
 
+#include "app/shell/tests/HandledKeys.h"
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/app.h>
@@ -18,22 +19,11 @@
 
 namespace talvorn::testing {
 
-inline bool YieldUntil(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    return PumpUntil(
-        [&] {
-            wxYield();
-            return condition();
-        },
-        timeout);
-}
-
 inline ::testing::AssertionResult ShowForRealKeys(wxFrame& frame, wxUIActionSimulator& keys)
 {
     frame.Show();
     frame.Raise();
-    if (!YieldUntil([&] {
+    if (!UntilToolkitHas([&] {
             GdkWindow* window = gtk_widget_get_window(frame.GetHandle());
             return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
         }))
@@ -41,7 +31,7 @@ inline ::testing::AssertionResult ShowForRealKeys(wxFrame& frame, wxUIActionSimu
     const wxRect area = frame.GetScreenRect();
     const wxPoint rest = area.GetPosition() + wxPoint(area.width / 2, area.height - 20);
     keys.MouseMove(rest);
-    if (!YieldUntil([&] { return wxGetMousePosition() == rest; }))
+    if (!UntilToolkitHas([&] { return wxGetMousePosition() == rest; }))
         return ::testing::AssertionFailure() << "the pointer does not rest on the frame";
     return ::testing::AssertionSuccess();
 }

@@ -42,6 +42,7 @@
 #include "widgets/ui/ListCtrlEx.h"
 #include "widgets/ui/MessageBox.h"
 #include "app/UnwrittenFiles.h"
+#include "app/shell/tests/DialogWalk.h"
 #include "app/shell/tests/MenuDialogs.h"
 
 #include <wx/colordlg.h>
@@ -80,6 +81,7 @@
 #include <unistd.h>
 
 using namespace talvorn;
+using talvorn::testing::Describe;
 
 namespace {
 
@@ -129,17 +131,6 @@ std::vector<std::string> ToolkitWarnings(const std::string& log)
         if (line.find("Gtk-WARNING") != std::string::npos || line.find("Gtk-CRITICAL") != std::string::npos)
             lines.push_back(line);
     return lines;
-}
-
-std::string Describe(const wxWindow& window)
-{
-    std::ostringstream text;
-    text << wxString(window.GetClassInfo()->GetClassName()).ToStdString() << " " << window.GetId();
-    const wxString label = window.GetLabel();
-    if (!label.empty()) text << " \"" << label.ToStdString() << "\"";
-    const wxRect rect = window.GetRect();
-    text << " at " << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
-    return text.str();
 }
 
 // Windows drawn as one control whatever wx windows they are made of.
@@ -231,11 +222,8 @@ struct COpenFault {
     const char* m_where;
     const char* m_what;
 };
-const COpenFault kOpenFaults[] = {
-    // On a small screen at 96 dpi the position setup's rows that find no
-    // room are left without a size (the move number, the castling boxes).
-    {"Setup Position: ", "is shown without a size"},
-};
+// None open now; an entry reads {"Dialog title: ", "words of the fault"}.
+const std::vector<COpenFault> kOpenFaults{};
 
 bool IsOpenFault(const std::string& fault)
 {
@@ -281,37 +269,15 @@ protected:
     void Exit(wxDialog*) override { }
 };
 
-class ScreenFitTest : public ::testing::Test {
+class ScreenFitTest : public talvorn::testing::ProgramFrameTest {
 protected:
     void SetUp() override
     {
-        TALVORN_REQUIRE_GUI();
-        if (std::getenv("TALVORN_SCREEN") == nullptr)
-            GTEST_SKIP() << "CTest runs this suite once per screen with TALVORN_SCREEN set";
-        static const bool programTexts = (CResourceChain::Program().Add(&resources::Talvorn()), true);
-        (void)programTexts;
-        m_chain.Add(&resources::Talvorn());
-        // The toolbar and its pictures, as the program folder has them.
-        std::wstring error;
-        m_pictures = CResourceLibrary::Load(L"" TALVORN_BINARY_DIR "/bin/libParvelle.so", error);
-        if (m_pictures != nullptr) m_chain.Add(m_pictures.get());
         CStderrCapture capture;
-        m_frame = new CChessFrame(m_settings, m_chain, m_registry);
-        m_frame->Show();
-        talvorn::testing::PumpPending();
+        ProgramFrameTest::SetUp();
         m_startWarnings = ToolkitWarnings(capture.End());
     }
-    void TearDown() override
-    {
-        if (m_frame != nullptr) m_frame->Destroy();
-        talvorn::testing::PumpPending();
-    }
 
-    CRegistry m_registry;
-    CSettingsStore m_settings;
-    std::unique_ptr<CResourceLibrary> m_pictures;
-    CResourceChain m_chain;
-    CChessFrame* m_frame = nullptr;
     std::vector<std::string> m_startWarnings;
 
     // Runs `ask` (which answers how many boxes it asked) and checks that
@@ -439,21 +405,7 @@ TEST_F(ScreenFitTest, EveryDialogOfTheMenusFitsTheScreen)
     m_frame->SetLayout(6);
     ASSERT_NE(m_frame->GetMenuBar(), nullptr);
     CFitHook hook;
-    for (const int id : talvorn::testing::DialogMenuCommands(*m_frame)) {
-        talvorn::testing::SendMenuCommand(*m_frame, id);
-        talvorn::testing::PumpPending();
-        // Windows the command left open (the text viewer) are checked and closed.
-        std::vector<wxDialog*> open;
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window);
-                dialog != nullptr && dialog->IsShown() && !dialog->IsModal())
-                open.push_back(dialog);
-        for (wxDialog* dialog : open) {
-            CheckDialog(*dialog, hook.m_faults);
-            dialog->Close();
-        }
-        talvorn::testing::PumpPending();
-    }
+    talvorn::testing::RunMenuDialogs(*m_frame, [&hook](wxDialog& dialog) { CheckDialog(dialog, hook.m_faults); });
     ReportFaults(hook.m_faults);
     // The menus reach the program's dialogs (Options, Customize, Game Data,
     // the file dialogs, the trainings, About ...).
@@ -467,23 +419,8 @@ TEST_F(ScreenFitTest, DialogsOpenedFromOtherDialogsFitTheScreen)
         dialog.ShowModal();
         dialog.Destroy();
     };
-    run(*new CDBFilterSheet(m_frame, m_settings, CHeaderSearchMask(), nullptr, false));
-    run(*new CCommentsSheet(m_frame, m_settings, CNotationSheetRequest()));
-    run(*new CEventDataDialog(m_frame, CGameEventInfo()));
-    run(*new CTeamDataDialog(m_frame, CGameTeamInfo()));
-    run(*new CGenericTutorDialog(m_frame, L"Problem solved."));
-    run(*new CTacticsTrainingDialog(m_frame, CTacticsDialogRequest(), 0));
-    run(*new CMoveSelectionDialog(m_frame, CMoveSelectionForm()));
-    run(*new CSelectLineDialog(m_frame));
-    run(*new CPasswordDialog(m_frame));
-    run(*new CMoveActionDialog(m_frame, m_settings));
-    run(*new CPromDialog(nullptr, m_frame, 1));
-    run(*new CSelectTrainingDialog(m_frame, nullptr, true));
-    run(*new CSelectTrainingDialog(m_frame, nullptr, false));
-    const CHotKeyCommandTable commands = BuildHotKeyCommandTable(m_settings, m_chain);
-    ASSERT_FALSE(commands.empty());
-    CHotKeyCommandTable table = commands;
-    run(*new CHotKeyEditorDialog(m_frame, commands.front(), &table, m_settings));
+    talvorn::testing::RunDialogsOpenedFromDialogs(m_frame, m_settings, m_chain,
+                                                  [](wxDialog& dialog) { dialog.ShowModal(); });
     // The question before the window goes, for files of one folder and of
     // folders of their own (the longest text it asks).
     const CUnwrittenFile game{L"The game on the board", L"/media/card/Talvorn/autosave.pgn",

@@ -75,14 +75,27 @@ TEST(HotKeyEditorDialog, CapturesPressedKeysAndAsksBeforeMovingOne)
     press('J');              // pressed again without a release
     EXPECT_EQ(dialog->Model().GetCaptured(), (CAcceleratorRecord{0x03, 'J', 32777})) << "a held key is captured once";
     release('J');
-    for (const auto& [key, name] :
-         {std::pair{int(WXK_TAB), L"Tab"}, {int(WXK_RETURN), L"Return"}, {int(WXK_ESCAPE), L"Esc"}}) {
+    for (const auto& [key, name] : {std::pair{int(WXK_RETURN), L"Return"}, {int(WXK_ESCAPE), L"Esc"}}) {
         press(key);
         release(key);
         talvorn::testing::PumpPending();
         EXPECT_EQ(text(), name);
         EXPECT_TRUE(dialog->IsShown());
     }
+    // Tab and Shift+Tab go on to the toolkit, which moves the focus out of
+    // the edit; Ctrl+Tab is a shortcut like any other.
+    for (const bool shift : {false, true}) {
+        wxKeyEvent tab(wxEVT_CHAR_HOOK);
+        tab.SetEventObject(edit);
+        tab.m_keyCode = WXK_TAB;
+        tab.SetShiftDown(shift);
+        edit->GetEventHandler()->ProcessEvent(tab);
+        EXPECT_TRUE(tab.GetSkipped()) << "shift " << shift;
+        EXPECT_EQ(text(), L"Esc");
+    }
+    press(WXK_TAB, true);
+    release(WXK_TAB);
+    EXPECT_EQ(text(), L"Ctrl+Tab");
 
     // Ctrl+S is File/Save Game's: No keeps both lists, Yes moves it.
     dialog->Model().KeyDown('S', false, false, true, false);

@@ -310,6 +310,33 @@ TEST_F(PositionSetupTest, TurningTheScreenRePlacesTheControlsAndKeepsThePosition
     dialog->Destroy();
 }
 
+// On the small screens at 96 dpi the board gives up its rows so that the
+// rows under it and the OK beside it keep their size inside the dialog.
+TEST_F(PositionSetupTest, OnSmallScreensEveryControlKeepsItsSizeInsideTheDialog)
+{
+    for (const wxSize screen : {wxSize(240, 320), wxSize(320, 240)}) {
+        PinScreen(screen.x, screen.y);
+        auto* dialog = new CPosEditorDialog(m_frame, *m_manager, CPosition().GetSetup(), nullptr, m_chain);
+        ASSERT_TRUE(dialog->Show());
+        PumpPending();
+        const wxSize client = dialog->GetClientSize();
+        for (const wxWindow* child : dialog->GetChildren()) {
+            // The toolbar lies along the top edge (here without its pictures).
+            if (!child->IsShown() || child->IsTopLevel() || child == dialog->GetToolBar()) continue;
+            const wxRect rect = child->GetRect();
+            const std::string where = std::to_string(screen.x) + "x" + std::to_string(screen.y) + " control " +
+                std::to_string(child->GetId());
+            EXPECT_GT(rect.width, 0) << where;
+            EXPECT_GT(rect.height, 0) << where;
+            EXPECT_LE(rect.GetBottom(), client.y) << where;
+            EXPECT_LE(rect.GetRight(), client.x) << where;
+        }
+        EXPECT_GE(dialog->GetEditor()->GetSquareSize(), 12);
+        dialog->Destroy();
+        PumpPending();
+    }
+}
+
 TEST_F(PositionSetupTest, OkRefusesAnIllegalPositionAndMoveNumbersOutsideTheRange)
 {
     PinScreen(480, 640);

@@ -359,6 +359,37 @@ TEST(PropertySheetEx, PagesAreMadeWhenFirstShownAndOnlyTheActiveToolbarShows)
     s.sheet.Hide();
 }
 
+// Just shown, the toolkit may still report the few pixels a window has
+// before the window manager sizes it: a page that grew for its toolbar is
+// measured only once the sheet has the size it asked for, never grown from
+// the sliver.
+TEST(PropertySheetEx, APageGrownForItsToolbarIsMeasuredAtTheSizeTheSheetAskedFor)
+{
+    TALVORN_REQUIRE_GUI();
+    TwoPageSheet s;
+    s.sheet.Show();
+    PumpPending();
+    // The page grows (as for a toolbar over its rows).
+    s.one->SetMinSize(s.one->GetMinSize() + wxSize(0, 40));
+    s.sheet.FitGrownPage();
+    const wxSize asked = s.sheet.GetSize();
+    const wxSize page = s.one->GetSize();
+    const wxSize least = s.sheet.GetMinSize();
+    s.sheet.SetMinSize(wxDefaultSize);
+    s.sheet.SetSize(4, 26);
+    s.one->SetSize(2, 1);
+    PumpPending();
+    EXPECT_EQ(s.sheet.GetSize(), wxSize(4, 26)) << "nothing grown from the sliver";
+    s.sheet.SetMinSize(least);
+    // The window manager's size arrives, and the page is laid out in it.
+    s.sheet.SetSize(asked);
+    s.one->SetSize(page);
+    PumpPending();
+    EXPECT_EQ(s.sheet.GetSize(), asked);
+    EXPECT_GE(s.one->GetClientSize().y, s.one->GetMinSize().y) << "the page has its height";
+    s.sheet.Hide();
+}
+
 TEST(PropertySheetEx, APageNeverShownNeitherLoadsNorSavesAndCancelEndsTheSheet)
 {
     TALVORN_REQUIRE_GUI();
