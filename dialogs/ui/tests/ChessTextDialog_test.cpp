@@ -122,6 +122,16 @@ protected:
     }
 
     void Tap(const std::wstring& href) { m_dialog->GetView()->TapLink(href); }
+    // A key pressed on the view, as the toolkit hands it over.
+    static void PressKey(CHtmlCtrl& view, int key, bool shift = false)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.m_shiftDown = shift;
+        event.SetEventObject(&view);
+        view.GetEventHandler()->ProcessEvent(event);
+        PumpPending();
+    }
 
     ScratchFolder m_folder{"chess_text_dialog_test"};
     std::string m_tail;
@@ -258,14 +268,7 @@ TEST_F(ChessTextDialogTest, TabMarksTheLinksAndReturnFollowsTheMarkedOne)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->LinkTargets(), (std::vector<std::wstring>{L"second.krhtm", L"#far", L"second.krhtm#end"}));
     view->SetFocus();
-    const auto press = [&](int key, bool shift = false) {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_keyCode = key;
-        event.m_shiftDown = shift;
-        event.SetEventObject(view);
-        view->GetEventHandler()->ProcessEvent(event);
-        PumpPending();
-    };
+    const auto press = [&](int key, bool shift = false) { PressKey(*view, key, shift); };
     struct Step {
         int key;
         bool shift;
@@ -330,17 +333,9 @@ TEST_F(ChessTextDialogTest, TabLeavesTheLinksForTheToolbarsFirstButtonAndShiftTa
         }
         ASSERT_EQ(stops.size(), 3u);
         view->SetFocus();
-        const auto press = [&] {
-            wxKeyEvent event(wxEVT_KEY_DOWN);
-            event.m_keyCode = WXK_TAB;
-            event.m_shiftDown = shift;
-            event.SetEventObject(view);
-            view->GetEventHandler()->ProcessEvent(event);
-            PumpPending();
-        };
-        press();
+        PressKey(*view, WXK_TAB, shift);
         ASSERT_EQ(view->GetMarkedLink(), 0);
-        press();
+        PressKey(*view, WXK_TAB, shift);
         EXPECT_EQ(view->GetMarkedLink(), -1);
         EXPECT_EQ(FocusedToolId(*bar), shift ? stops.back() : stops.front());
     }
