@@ -13,6 +13,7 @@
 #include "app/shell/ShownPaneFocus.h"
 #include "dialogs/ui/HotKeyCustomizeDialog.h"
 #include "widgets/ui/ContextMenu.h"
+#include "widgets/ui/ImageButton.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/PaneWindow.h"
 #include "widgets/ui/SimpleStatusBar.h"
@@ -430,6 +431,13 @@ bool IsFocusInTextEntry()
 void CChessFrame::OnCharHook(wxKeyEvent& event)
 {
     if (TakeMenuBarKey(*this, event)) return;
+    // Space and Return press the picture button that has the focus, before
+    // the frame's shortcuts (Move!) would take them.
+    if (auto* button = dynamic_cast<CImageButton*>(wxWindow::FindFocus());
+        button != nullptr && CImageButton::PressesButton(event)) {
+        button->SendClick();
+        return;
+    }
     // The navigation keys of table 400 go before the user's shortcuts, except
     // in the book pane, whose list moves with them, and on a slider (the
     // media pane's), which moves with the arrow and page keys.

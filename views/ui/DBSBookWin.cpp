@@ -3,6 +3,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 #include "core/util/SettingKeys.h"
+#include "widgets/ui/FocusInside.h"
 
 namespace talvorn {
 
@@ -13,6 +14,9 @@ CDBSBookWin::CDBSBookWin(wxWindow* parent, wxWindowID id, const CResourceChain& 
     m_list = new CBookListCtrl(this, kBookListId, m_model.List(), chain);
     m_bar = new CResultBar(this, kBookResultBarId);
     m_bar->Hide();
+    // The pane and the bar, which only shows, hand the focus on to the list.
+    SetCanFocus(false);
+    m_bar->SetCanFocus(false);
     m_menuRoute.m_own = &m_model;
     m_list->SetMenuTarget(&m_menuRoute);
     m_model.SetView(this);
@@ -48,6 +52,8 @@ CDBSBookWin::~CDBSBookWin()
     m_model.SetNotifier(nullptr);
     m_model.FollowEngine(nullptr);
 }
+
+void CDBSBookWin::SetFocus() { FocusFirstControlInside(*this); }
 
 void CDBSBookWin::Attach(CBookNotifier* books, CEngineNotifier* engine)
 {

@@ -6,7 +6,8 @@
 // CGameNotifier, and registers with nothing else. Its menu (the list's menu
 // 239) and its commands go to the pane model, then to the route the frame
 // gives. It stores "BookWin:ShowStatistics", "BookWin:IsOnlineBook" and the
-// list's columns ("BookList") with the frame's settings.
+// list's columns ("BookList") with the frame's settings. The pane takes no
+// focus itself: Tab goes to the list.
 
 #include "views/book/BookPaneModel.h"
 #include "views/ui/BookListCtrl.h"
@@ -43,6 +44,8 @@ public:
     void SetContextMenuTarget(CCmdTarget* target) { m_menuRoute.m_next = target; }
 
     CCmdTarget* CommandTarget() override { return &m_model; }
+    // The focus goes to the list.
+    void SetFocus() override;
     void LoadSettings(const CSettingsStore& store) override;
     void SaveSettings(CSettingsStore& store) const override;
 

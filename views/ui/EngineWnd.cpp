@@ -6,6 +6,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 #include "widgets/ui/ContextMenu.h"
+#include "widgets/ui/FocusInside.h"
 
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -64,6 +65,11 @@ CEngineWnd::CEngineWnd(wxWindow* parent, wxWindowID id, const CRegistry& registr
         wxBusyCursor wait;
         work();
     };
+    // The pane and its output strip hand the focus on to the lines and the
+    // buttons; the lines' window to the list or the text it shows.
+    SetCanFocus(false);
+    m_status->SetCanFocus(false);
+    m_lines->SetCanFocus(false);
     m_lines->m_onWidthChanged = [this](int) { ApplyWidth(); };
     Bind(wxEVT_SIZE, &CEngineWnd::OnSize, this);
     Bind(wxEVT_CONTEXT_MENU, &CEngineWnd::OnContextMenu, this);
@@ -83,6 +89,8 @@ CEngineWnd::~CEngineWnd()
     m_pane.Attach(nullptr);
     EndSubscriptions();
 }
+
+void CEngineWnd::SetFocus() { FocusFirstControlInside(*this); }
 
 void CEngineWnd::FollowEngine(CEngineNotifier* notifier)
 {

@@ -3,7 +3,8 @@
 // root move being searched, the expected reply) over the lines area, "+" and
 // "-" buttons for the number of main lines at the right edge while the
 // kernel analyses, and the engine context menu (menu 169 with the installed
-// engines on top). Its logic is CEnginePane; it follows the kernel through
+// engines on top). The pane takes no focus itself: Tab walks the lines and
+// the buttons (Space or Return presses one). Its logic is CEnginePane; it follows the kernel through
 // the kernel's notifier and never registers with kernel or engine itself.
 
 #include "views/EnginePane.h"
@@ -31,6 +32,8 @@ public:
     void FollowEngine(CEngineNotifier* notifier) override;
     CEnginePane& Pane() { return m_pane; }
     CCmdTarget* CommandTarget() override { return &m_pane; }
+    // The focus goes to the first of its controls that takes it.
+    void SetFocus() override;
     // Where the context menu's commands go after the pane's (the frame's route).
     void SetContextMenuTarget(CCmdTarget* target) { m_menuRoute.m_next = target; }
 

@@ -29,11 +29,21 @@ CImageButton::CImageButton(wxWindow* parent, wxWindowID id, const wxPoint& posit
         event.Skip();
     });
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_SPACE && event.GetModifiers() == wxMOD_NONE)
+        if (PressesButton(event))
             SendClick();
         else
             event.Skip();
     });
+}
+
+bool CImageButton::PressesButton(const wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_SPACE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: return event.GetModifiers() == wxMOD_NONE;
+    default: return false;
+    }
 }
 
 void CImageButton::SetCheck(int check)

@@ -6,8 +6,8 @@
 // pushed or focused. Its checked state follows SetCheck (BM_SETCHECK),
 // CheckButton (the toolbar check-button message 0x402) and the command
 // updates of its id. CResourceImageButton owns its picture, loaded from a
-// plain bitmap resource. A click, or Space while the button has the focus,
-// sends a button event with the button's id; a checked button with the focus
+// plain bitmap resource. A click, or Space or Return while the button has
+// the focus, sends a button event with the button's id; a checked button with the focus
 // shows the focus mark inside its checked frame.
 
 #include "widgets/ImageButtonState.h"
@@ -41,6 +41,13 @@ public:
 
     void Render(wxDC& dc, const wxSize& size) override;
 
+    // Space or Return without modifiers: the keys that press a focused
+    // button. A window whose accelerators take these keys first presses its
+    // focused button itself (SendClick).
+    static bool PressesButton(const wxKeyEvent& event);
+    // Sends the button event with the button's id.
+    void SendClick();
+
 protected:
     void DoUpdateWindowUI(wxUpdateUIEvent& event) override;
     // The picture over the cleared background, before the state's frame;
@@ -50,7 +57,6 @@ protected:
 private:
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
-    void SendClick();
 
     CImageButtonState m_state;
     bool m_pushed = false;

@@ -8,6 +8,7 @@
 #include "platform/ui/ResourcesWx.h"
 #include "widgets/ColourContrast.h"
 #include "widgets/ui/ToolBarFocus.h"
+#include "widgets/ui/ToolBarOverflow.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
@@ -98,6 +99,7 @@ void CImageToolBar::TakeKeys()
 bool CImageToolBar::Realize()
 {
     const bool realized = wxToolBar::Realize();
+    NameOverflowEntries(*this, [](const wxToolBarToolBase& tool) { return wxString(ToolName(tool)); });
     if (m_buttonsAreTabStops) LetToolBarButtonsTakeFocus(*this);
     return realized;
 }
@@ -200,6 +202,17 @@ bool CImageToolBar::RebuildImages()
     return true;
 }
 
+std::wstring CImageToolBar::ToolName(const wxToolBarToolBase& tool)
+{
+    // The tooltip, else the command's string ("prompt\ntip"): its tip.
+    std::wstring text = tool.GetShortHelp().ToStdWstring();
+    if (text.empty()) {
+        text = LoadResourceString(CommandFromWxId(tool.GetId()));
+        if (const size_t tip = text.rfind(L'\n'); tip != std::wstring::npos) text.erase(0, tip + 1);
+    }
+    return text;
+}
+
 std::vector<CMenuItemData> CImageToolBar::CommandMenuItems() const
 {
     std::vector<CMenuItemData> items;
@@ -212,17 +225,11 @@ std::vector<CMenuItemData> CImageToolBar::CommandMenuItems() const
             if (!items.empty() && !items.back().IsSeparator()) items.push_back(separator);
             continue;
         }
-        const unsigned command = CommandFromWxId(tool->GetId());
-        // The tooltip, else the command's string ("prompt\ntip"): its tip.
-        std::wstring text = tool->GetShortHelp().ToStdWstring();
-        if (text.empty()) {
-            text = LoadResourceString(command);
-            if (const size_t tip = text.rfind(L'\n'); tip != std::wstring::npos) text.erase(0, tip + 1);
-        }
+        std::wstring text = ToolName(*tool);
         if (text.empty()) continue;
         CMenuItemData item;
         item.m_text = std::move(text);
-        item.m_id = command;
+        item.m_id = CommandFromWxId(tool->GetId());
         items.push_back(std::move(item));
     }
     if (!items.empty() && items.back().IsSeparator()) items.pop_back();

@@ -7,7 +7,9 @@
 // silver is transparent. By default the bar takes no focus and its buttons'
 // commands reach the keys as a menu (CommandMenuItems), which the owner
 // opens on Shift+F10 or the menu key; a bar told to take the keys (TakeKeys)
-// makes each button a stop of Tab, pressed by Space or Return.
+// makes each button a stop of Tab, pressed by Space or Return. The entries
+// of the arrow's menu of the buttons a narrow bar has no room for carry the
+// buttons' names (see ToolBarOverflow.h).
 
 #include "platform/Resource.h"
 #include "platform/ResourceReaders.h"
@@ -51,6 +53,9 @@ public:
     // The buttons' commands as menu items named by their tooltips (else the
     // command's tip text), with the bar's separators; empty without buttons.
     std::vector<CMenuItemData> CommandMenuItems() const;
+    // A tool's name in those menus and in the arrow's menu of the buttons a
+    // narrow bar has no room for: its tooltip, else its command's tip text.
+    static std::wstring ToolName(const wxToolBarToolBase& tool);
     // Rebuilds the pictures for a new button-face colour; true when it did.
     bool RebuildImages();
 

@@ -5,7 +5,9 @@
 // pane; the pane holding the focus is framed by the focus mark, in the
 // theme's selection colour read on the window colour; Space on the focused
 // Pause button pauses the lesson. Each key is waited for until the focus has
-// moved, so a busy machine only makes the test slower.
+// moved, so a busy machine only makes the test slower. The engine pane and
+// the book pane hand the focus on: Tab reaches the engine's lines and its
+// buttons, which Space and Return press, and the book's list.
 #include "app/shell/ChessFrame.h"
 
 #include "TalvornResources.h"
@@ -18,6 +20,8 @@
 #include "platform/ui/ColorRef.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "views/media/LessonScriptMaker.h"
+#include "views/ui/DBSBookWin.h"
+#include "views/ui/EngineWnd.h"
 #include "views/ui/MediaWnd.h"
 #include "widgets/ColourContrast.h"
 #include "widgets/ui/FocusFrameMark.h"
@@ -26,6 +30,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/listbox.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/uiaction.h>
@@ -33,11 +38,13 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 using namespace talvorn;
 
@@ -88,6 +95,12 @@ protected:
         GtkWidget* before = Focus();
         m_keys.Char(WXK_TAB);
         EXPECT_TRUE(Until([&] { return Focus() != before; })) << "Tab moved the focus";
+    }
+    // Whether the focus is in the window or a widget inside it.
+    bool HasFocusIn(const wxWindow& window) const
+    {
+        GtkWidget* focus = Focus();
+        return focus != nullptr && (focus == window.GetHandle() || gtk_widget_is_ancestor(focus, window.GetHandle()));
     }
     // The pane holding the focus, null for none.
     wxWindow* FocusedPane() const
@@ -179,6 +192,68 @@ TEST_F(PaneFocusKeysTest, TabWalksEveryShownPaneAndTheMediaControlsUnderTheMarkA
     EXPECT_EQ(buttons.count(WxIdFromCommand(ID_MEDIA_PAUSE)), 1u);
     EXPECT_EQ(buttons.count(WxIdFromCommand(ID_MEDIA_STOP)), 1u);
     EXPECT_EQ(sliders.size(), 2u);
+}
+
+TEST_F(PaneFocusKeysTest, TabReachesTheEngineLinesAndButtonsAndTheBookListAndTheKeysPressAButton)
+{
+    ShowFrame();
+    auto* engine = m_frame->PaneAs<CEngineWnd>(Pane::Engine);
+    auto* book = m_frame->PaneAs<CDBSBookWin>(Pane::Book);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(book, nullptr);
+    // The engine's buttons show, and take the keys, while it analyses: here
+    // they stand alone, and their presses are counted instead of run.
+    CResourceImageButton* more = engine->GetMoreButton();
+    CResourceImageButton* less = engine->GetLessButton();
+    const int first = std::min(more->GetId(), less->GetId());
+    const int last = std::max(more->GetId(), less->GetId());
+    engine->Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, first, last);
+    std::vector<int> pressed;
+    engine->Bind(
+        wxEVT_BUTTON, [&](wxCommandEvent& event) { pressed.push_back(event.GetId()); }, first, last);
+    wxWindow* board = m_frame->GetPane(Pane::Board);
+
+    // Tab from the board round to it; Space presses "+" and Return "-".
+    const auto walk = [&](const std::vector<const wxWindow*>& stops) {
+        board->SetFocus();
+        ASSERT_TRUE(Until([&] { return FocusedPane() == board; }));
+        std::set<const wxWindow*> reached;
+        for (int presses = 0; presses < 30; ++presses) {
+            Tab();
+            wxWindow* pane = FocusedPane();
+            if (pane == board) break;
+            ASSERT_NE(pane, nullptr) << "Tab left the focus in no pane";
+            if (pane == engine || pane == book) {
+                EXPECT_NE(Focus(), pane->GetHandle()) << "the pane hands the focus on";
+            }
+            EXPECT_EQ(talvorn::testing::FocusMarkRect(*m_frame), pane->GetRect());
+            for (const wxWindow* stop : stops)
+                if (HasFocusIn(*stop)) reached.insert(stop);
+            const wxWindow* button = HasFocusIn(*more) ? more : HasFocusIn(*less) ? less : nullptr;
+            if (button == nullptr) continue;
+            const size_t before = pressed.size();
+            m_keys.Char(button == more ? static_cast<int>(' ') : static_cast<int>(WXK_RETURN));
+            EXPECT_TRUE(Until([&] { return pressed.size() == before + 1; })) << "the key presses the button";
+            if (pressed.size() == before + 1) {
+                EXPECT_EQ(pressed.back(), button->GetId());
+            }
+            EXPECT_TRUE(HasFocusIn(*button)) << "the key stays on the button";
+        }
+        EXPECT_EQ(FocusedPane(), board) << "the walk comes round to the board";
+        for (const wxWindow* stop : stops)
+            EXPECT_EQ(reached.count(stop), 1u) << "Tab reaches " << stop->GetName();
+    };
+
+    ASSERT_TRUE(engine->IsShown());
+    more->Show();
+    less->Show();
+    walk({engine->GetLinesWnd()->GetList(), more, less});
+    EXPECT_EQ(pressed, (std::vector<int>{more->GetId(), less->GetId()}));
+    // The layout of the notation and the book.
+    m_frame->SetLayout(8);
+    ASSERT_TRUE(Until([&] { return book->IsShown(); }));
+    walk({book->GetList()});
 }
 
 } // namespace

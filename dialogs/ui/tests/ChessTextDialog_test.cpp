@@ -5,11 +5,14 @@
 #include "core/util/CodePage.h"
 #include "platform/MemFile.h"
 #include "platform/ScreenMetrics.h"
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/testing/GuiTest.h"
 #include "views/board/ui/BmpManager.h"
 #include "views/documents/DocumentUrl.h"
 #include "views/documents/HtmlRewriter.h"
 #include "views/tests/FakeTextDatabase.h"
+#include "widgets/ui/ImageToolBar.h"
+#include "widgets/ui/ToolBarFocus.h"
 
 #include "DocumentsTestResources.h"
 
@@ -119,6 +122,16 @@ protected:
     }
 
     void Tap(const std::wstring& href) { m_dialog->GetView()->TapLink(href); }
+    // A key pressed on the view, as the toolkit hands it over.
+    static void PressKey(CHtmlCtrl& view, int key, bool shift = false)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.m_shiftDown = shift;
+        event.SetEventObject(&view);
+        view.GetEventHandler()->ProcessEvent(event);
+        PumpPending();
+    }
 
     ScratchFolder m_folder{"chess_text_dialog_test"};
     std::string m_tail;
@@ -255,14 +268,7 @@ TEST_F(ChessTextDialogTest, TabMarksTheLinksAndReturnFollowsTheMarkedOne)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->LinkTargets(), (std::vector<std::wstring>{L"second.krhtm", L"#far", L"second.krhtm#end"}));
     view->SetFocus();
-    const auto press = [&](int key, bool shift = false) {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_keyCode = key;
-        event.m_shiftDown = shift;
-        event.SetEventObject(view);
-        view->GetEventHandler()->ProcessEvent(event);
-        PumpPending();
-    };
+    const auto press = [&](int key, bool shift = false) { PressKey(*view, key, shift); };
     struct Step {
         int key;
         bool shift;
@@ -296,6 +302,43 @@ TEST_F(ChessTextDialogTest, TabMarksTheLinksAndReturnFollowsTheMarkedOne)
     press(WXK_RETURN);
     EXPECT_EQ(dialog.Model().GetCurrent(), PathToFileUrl(m_folder.Wide() + L"/second.krhtm"))
         << "Return without a marked link follows nothing";
+}
+
+// Past the last link Tab goes on to the toolbar's first button; Shift+Tab
+// from the first link comes round to its last button that takes the keys.
+TEST_F(ChessTextDialogTest, TabLeavesTheLinksForTheToolbarsFirstButtonAndShiftTabForItsLast)
+{
+    std::ofstream(m_folder.Path() / "link.krhtm")
+        << "<html><body><p><a href=\"second.krhtm\">one</a></p></body></html>";
+    // A viewer of its own for each way: the toolkit tells wx of no focus
+    // change in a window the display does not activate.
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift+Tab" : "Tab");
+        CChessTextDialog& dialog = Open((m_folder.Path() / "link.krhtm").wstring());
+        CHtmlCtrl* view = dialog.GetView();
+        CImageToolBar* bar = dialog.GetToolBar();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(bar, nullptr);
+        // The tests' resources give the bar no buttons: three of the
+        // viewer's commands that are not greyed.
+        for (const unsigned command : {ID_DOCUMENT_OPEN, ID_DOCUMENT_RELOAD, ID_DOCUMENT_FULLSCREEN})
+            bar->AddTool(WxIdFromCommand(command), wxString::Format("command %u", command), wxBitmap(16, 16));
+        bar->Realize();
+        bar->UpdateWindowUI();
+        PumpPending();
+        std::vector<int> stops;
+        for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
+            const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+            if (tool->IsButton() && tool->IsEnabled()) stops.push_back(tool->GetId());
+        }
+        ASSERT_EQ(stops.size(), 3u);
+        view->SetFocus();
+        PressKey(*view, WXK_TAB, shift);
+        ASSERT_EQ(view->GetMarkedLink(), 0);
+        PressKey(*view, WXK_TAB, shift);
+        EXPECT_EQ(view->GetMarkedLink(), -1);
+        EXPECT_EQ(FocusedToolId(*bar), shift ? stops.back() : stops.front());
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/util/CodePage.h"
 #include "views/documents/DocumentUrl.h"
 #include "views/documents/ui/FenImageHandler.h"
+#include "widgets/ui/FocusInside.h"
 
 #include <wx/html/htmlcell.h>
 #include <wx/html/htmlfilt.h>
@@ -283,7 +284,7 @@ void CHtmlCtrl::OnKeyDown(wxKeyEvent& event)
         }
         // Past the first or the last link the focus goes on, the mark with it.
         MarkLink(-1);
-        wxWindow::Navigate(backward ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+        MoveFocusAsTab(*this, backward);
         return;
     }
     if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && modifiers == wxMOD_NONE) {
