@@ -112,8 +112,8 @@ bool CImageToolBar::AcceptsFocusFromKeyboard() const
     if (m_takesKeys) return true;
     if (!m_buttonsAreTabStops) return false;
     const wxWindow* focus = FindFocus();
-    return focus != nullptr && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) ==
-                                   wxGetTopLevelParent(const_cast<CImageToolBar*>(this));
+    return focus != nullptr &&
+        wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == wxGetTopLevelParent(const_cast<CImageToolBar*>(this));
 }
 
 void CImageToolBar::SetFocus()
