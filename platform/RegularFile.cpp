@@ -101,13 +101,25 @@ void RequireReplaceableByRename(const std::wstring& path)
     if (::lstat(WideToUtf8(path).c_str(), &info) != 0) return;
     if (S_ISLNK(info.st_mode)) throw CLinkedFileException(path, 0);
     RequireSingleName(path);
+    RequireMayRenameOver(path);
+}
+
+std::optional<uid_t> KeptForOwner(const std::wstring& path)
+{
+    struct stat info { };
+    if (::lstat(WideToUtf8(path).c_str(), &info) != 0) return std::nullopt;
     const size_t slash = path.find_last_of(L'/');
     const std::wstring folder = slash == std::wstring::npos ? L"." : slash == 0 ? L"/" : path.substr(0, slash);
     struct stat above { };
+    if (::stat(WideToUtf8(folder).c_str(), &above) != 0) return std::nullopt;
     const uid_t user = ::geteuid();
-    if (::stat(WideToUtf8(folder).c_str(), &above) == 0 && (above.st_mode & S_ISVTX) != 0 && user != 0 &&
-        user != above.st_uid && user != info.st_uid)
-        throw CKeptForOwnerException(path, info.st_uid);
+    if ((above.st_mode & S_ISVTX) != 0 && user != 0 && user != above.st_uid && user != info.st_uid) return info.st_uid;
+    return std::nullopt;
+}
+
+void RequireMayRenameOver(const std::wstring& path)
+{
+    if (const std::optional<uid_t> owner = KeptForOwner(path)) throw CKeptForOwnerException(path, *owner);
 }
 
 } // namespace talvorn

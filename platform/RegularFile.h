@@ -8,6 +8,7 @@
 
 #include "platform/Exception.h"
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -72,6 +73,13 @@ void RequireSingleName(const std::wstring& path);
 // the file has more than one name; CKeptForOwnerException when this user
 // may not rename over it.
 void RequireReplaceableByRename(const std::wstring& path);
+// The owner of the file at path (never followed) when this user may not
+// remove it or rename over it because its folder has the sticky bit and the
+// file is another user's (its owner, the folder's owner and root may).
+// Nothing when the path names nothing or the user may.
+std::optional<uid_t> KeptForOwner(const std::wstring& path);
+// Throws CKeptForOwnerException when KeptForOwner names an owner.
+void RequireMayRenameOver(const std::wstring& path);
 
 // True when the path, its links followed, names something that is not a
 // regular file: a device, pipe, socket, folder, or a link to nothing. False

@@ -15,6 +15,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileWriteLock.h"
 #include "platform/RealPath.h"
+#include "platform/SideFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -324,6 +325,7 @@ void CNativeGameDatabase::OpenFamily(bool create, bool readOnly)
         RecoverCompaction(m_path);
         RemoveStaleReplaceJournalTemporaries(m_path);
         if (HasReplaceJournal(m_path)) CompleteInterruptedReplace();
+        if (readOnly && MayFinishInterruptedUpdate(m_path)) FinishInterruptedUpdate();
     } else if (!readOnly && HasWriterLeftovers(m_path)) {
         m_repairPending = true;
     }
@@ -473,17 +475,32 @@ void CNativeGameDatabase::CountNameGames(std::vector<uint32_t>& players, std::ve
     }
 }
 
+void CNativeGameDatabase::FinishInterruptedUpdate()
+{
+    try {
+        OpenFiles(false, false);
+        if (!IsReadOnly()) RecoverInterruptedUpdate(false);
+    } catch (const CFileException&) {
+        // The mark stays, and the family is read as it stands: names are
+        // found by reading the records until an open repairs it.
+    }
+    CloseAll();
+}
+
 void CNativeGameDatabase::RecoverInterruptedUpdate(bool readOnly)
 {
+    const std::optional<KeptUpdateMark> kept = UpdateMarkKeptForOwner(m_path);
     if (readOnly) {
         m_scanNames = true;
         m_crossSlots.Close();
         m_crossChains.Close();
-        Note(m_path +
-             L": an update was interrupted; names and their games are found by reading every record "
-             L"until the database is opened for writing");
+        const std::wstring who = kept ? UserName(kept->owner) + L" or an administrator" : L"a user who may write it";
+        Note(m_path + L": an update was interrupted; names and their games are found by reading every record until " +
+             who + L" opens the database");
         return;
     }
+    // What the mark promises is finished only where the mark can go too.
+    if (kept) throw CUnreadableSideFileException(kept->path, EPERM, kept->owner, L"update", true);
     std::vector<uint32_t> players;
     std::vector<uint32_t> tournaments;
     std::vector<uint32_t> teams;

@@ -49,6 +49,9 @@ std::vector<std::wstring> FamilyFilePaths(const std::wstring& headerPath);
 // interrupted one for good: the update mark, a replace or compaction
 // journal, compacting files.
 bool HasWriterLeftovers(const std::wstring& headerPath);
+// An update mark stands that this user may finish as a writer's open does:
+// the user may write every file of the family and remove the mark.
+bool MayFinishInterruptedUpdate(const std::wstring& headerPath);
 
 // The slots of the stored players that match a typed name (see
 // CPlayerNameMatch), found by a pruned walk of the player tree.
@@ -288,6 +291,11 @@ private:
     // rebuilt; read-only, names are found by reading every name record and
     // their games by reading the game records. Either way it is noted.
     void RecoverInterruptedUpdate(bool readOnly);
+    // Opened read-only under the lock by a user who may write the family
+    // (see MayFinishInterruptedUpdate): repairs what an interrupted update
+    // left and removes its mark, as a writer's open does, so that the mark's
+    // owner finishes it by merely reading. A failure leaves the mark.
+    void FinishInterruptedUpdate();
     // Game counts per name slot (players, tournaments, teams) from the
     // records and the team index.
     void CountNameGames(std::vector<uint32_t>& players, std::vector<uint32_t>& tournaments,

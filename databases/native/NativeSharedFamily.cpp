@@ -17,6 +17,7 @@
 #include "core/util/PathHelpers.h"
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/UpdateMark.h"
+#include "platform/FileStatus.h"
 #include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 
@@ -41,6 +42,16 @@ std::vector<std::wstring> FamilyFilePaths(const std::wstring& headerPath)
 bool HasWriterLeftovers(const std::wstring& headerPath)
 {
     return HasUpdateMark(headerPath) || HasReplaceJournal(headerPath) || HasCompactionLeftovers(headerPath);
+}
+
+bool MayFinishInterruptedUpdate(const std::wstring& headerPath)
+{
+    if (!HasUpdateMark(headerPath) || UpdateMarkKeptForOwner(headerPath)) return false;
+    for (const std::wstring& file : FamilyFilePaths(headerPath)) {
+        FileStatus status;
+        if (GetFileStatus(NativePath(file), status) && !status.writable) return false;
+    }
+    return true;
 }
 
 CNativeGameDatabase::WriteHold::WriteHold(CNativeGameDatabase& database)

@@ -327,6 +327,10 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
     const auto header = StatPath(paths.header);
     if (!header) CFileException::ThrowErrno(ENOENT, paths.header);
     RefuseLinkedFamily(paths.header);
+    // A file of the index that another user keeps (the sticky bit) cannot
+    // be replaced: refused, naming its owner, before the games are read.
+    for (const std::wstring* target : {&paths.chains, &paths.keys, &paths.booster, &paths.gameIndex, &paths.slots})
+        RequireMayRenameOver(NativePath(*target));
     CReplacements files;
     // The key table is renamed last but one and the slot table last: until
     // then the old index (or, once its slot table is gone, none) stands.

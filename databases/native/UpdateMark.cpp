@@ -4,6 +4,7 @@
 #include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/RegularFile.h"
 #include "platform/SideFile.h"
 #include "platform/Utf8.h"
 
@@ -63,6 +64,15 @@ void ClearUpdateMark(const std::wstring& headerPath)
     for (const std::wstring& base : FamilyMarkBases(headerPath))
         Remove(base + kMarkSuffix, L"update");
     ClearUpdateAttribute(headerPath);
+}
+
+std::optional<KeptUpdateMark> UpdateMarkKeptForOwner(const std::wstring& headerPath)
+{
+    for (const std::wstring& base : FamilyMarkBases(headerPath)) {
+        const std::wstring mark = NativePath(base + kMarkSuffix);
+        if (const std::optional<uid_t> owner = KeptForOwner(mark)) return KeptUpdateMark{mark, *owner};
+    }
+    return std::nullopt;
 }
 
 std::wstring ReplaceJournalPath(const std::wstring& headerPath)

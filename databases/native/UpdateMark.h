@@ -9,7 +9,9 @@
 // beside the mark, so that every name of the family finds it (see
 // WriterMarks.h).
 
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace talvorn {
@@ -23,6 +25,14 @@ bool HasUpdateMark(const std::wstring& headerPath);
 // mark of the family and the attribute.
 void SetUpdateMark(const std::wstring& headerPath);
 void ClearUpdateMark(const std::wstring& headerPath);
+// A mark that stands and that this user may not remove (another user's, in
+// a folder with the sticky bit), and its owner: whoever opens the family
+// can rebuild what it promises but cannot clear it.
+struct KeptUpdateMark {
+    std::wstring path;
+    uid_t owner;
+};
+std::optional<KeptUpdateMark> UpdateMarkKeptForOwner(const std::wstring& headerPath);
 
 // A replace of a game is written first as a redo journal,
 // "<header>.replace-journal", which stands (whole, for it is renamed into

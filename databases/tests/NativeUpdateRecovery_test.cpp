@@ -111,7 +111,7 @@ protected:
     std::wstring m_path = m_folder.File("f.krh");
 };
 
-TEST_F(NativeUpdateRecovery, AMarkedFamilyIsSearchedByItsRecordsAndRepairedWhenWritable)
+TEST_F(NativeUpdateRecovery, AMarkedFamilyIsSearchedByItsRecordsAndRepairedByWhoeverMayWriteIt)
 {
     EXPECT_FALSE(HasUpdateMark(m_path));
     {
@@ -132,26 +132,34 @@ TEST_F(NativeUpdateRecovery, AMarkedFamilyIsSearchedByItsRecordsAndRepairedWhenW
         SetUpdateMark(m_path);
     }
     {
-        SCOPED_TRACE("read-only");
+        // A reader whose repair cannot be written (a full disk) reads the
+        // family as it stands, by its records.
+        SCOPED_TRACE("read-only, the disk full");
+        const ScopedWriteFailure full(0);
         CNativeGameDatabase database;
         database.Open(m_path, false, true);
         ExpectSearchesAgree(database);
         const std::vector<std::wstring> notes = database.TakeNotes();
         ASSERT_EQ(notes.size(), 1u);
-        EXPECT_NE(notes[0].find(L"interrupted"), std::wstring::npos);
+        EXPECT_NE(notes[0].find(L"found by reading every record"), std::wstring::npos) << WideToUtf8(notes[0]);
         EXPECT_TRUE(HasUpdateMark(m_path));
     }
     {
-        SCOPED_TRACE("writable");
+        // Whoever may write the family repairs it, even to read it.
+        SCOPED_TRACE("read-only");
         CNativeGameDatabase database;
-        database.Open(m_path, false, false);
+        database.Open(m_path, false, true);
         EXPECT_FALSE(HasUpdateMark(m_path));
         EXPECT_EQ(database.TakeNotes().size(), 1u);
         ExpectSearchesAgree(database);
         EXPECT_EQ(database.PlayerFile().GetLiveCount(), database.PlayerFile().GetSlotCount());
         EXPECT_EQ(database.PlayerFile().ReadRecordAt(0).m_games,
                   static_cast<uint32_t>(CountPlayerGames(database, L"Alpha, X")));
+    }
+    {
         // Names found again rather than added twice.
+        CNativeGameDatabase database;
+        database.Open(m_path, false, false);
         const int slots = database.PlayerFile().GetSlotCount();
         database.AppendGame(NumberedGame(1));
         EXPECT_EQ(database.PlayerFile().GetSlotCount(), slots);

@@ -8,6 +8,7 @@
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/PositionIndexBuilder.h"
+#include "databases/native/UpdateMark.h"
 #include "databases/pgn/PgnGameDatabase.h"
 
 #include "core/tests/GameTestHelpers.h"
@@ -37,6 +38,7 @@ namespace shared_folder_test {
 using namespace talvorn;
 namespace fs = std::filesystem;
 using testsupport::COtherUserChild;
+using testsupport::kNamelessUser;
 using testsupport::kNobody;
 using Whites = std::vector<std::wstring>;
 
@@ -441,6 +443,141 @@ void ExpectOtherUserCarriesOn(const fs::path& path, const Whites& after, mode_t 
     EXPECT_EQ(result, 3); // refused with its reason, nothing read wrong
     const Whites whites = WhitesOf(*OpenDatabase(path));
     EXPECT_TRUE(whites == kThree || whites == after) << whites.size() << " games";
+}
+
+// Runs body as a third member of the folder's group (a user without a
+// name, whom the files show as "user 4242"), under umask 002.
+int AsThirdMember(const std::function<int()>& body)
+{
+    COtherUserChild child(kNamelessUser, kNobody, 002, [&](COtherUserChild&) { return body(); });
+    return child.Finish();
+}
+
+// The notes of a read-only open, one after the other.
+std::wstring ReadOnlyOpenNotes(const fs::path& path, Whites* whites = nullptr)
+{
+    CNativeGameDatabase database;
+    database.Open(path.wstring(), false, true);
+    if (whites != nullptr) *whites = WhitesOf(database);
+    std::wstring notes;
+    for (const std::wstring& note : database.TakeNotes())
+        notes += note + L"\n";
+    return notes;
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+// The other user (nobody) is killed during an append in a folder with the
+// sticky bit, and its update mark stays, which a third member may not
+// remove. That member reads the family as it stands and is told who
+// finishes it; its write is refused before anything is rebuilt, naming the
+// mark's owner; the owner merely reading the family finishes it, and the
+// third member then writes.
+TEST_F(SharedFolder, AnUpdateMarkIsFinishedWhenItsOwnerOnlyReads)
+{
+    const fs::path path = MakeDatabase("sticky", "krh", 03775);
+    const fs::path mark = path.string() + ".updating";
+    COtherUserChild killed(kNobody, kNobody, 077, [&](COtherUserChild&) {
+        const ScopedWriteFailure kill(1, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
+        Append(path);
+        return 0;
+    });
+    killed.Finish();
+    struct stat info { };
+    ASSERT_EQ(::lstat(mark.c_str(), &info), 0) << "the killed append left no mark";
+    ASSERT_EQ(info.st_uid, kNobody);
+    const auto before = FolderBytes(path.parent_path());
+    const int third = AsThirdMember([&] {
+        Whites whites;
+        const std::wstring notes = ReadOnlyOpenNotes(path, &whites);
+        if (whites != kThree ||
+            !Contains(notes,
+                      L"an update was interrupted; names and their games are found by reading every record "
+                      L"until nobody or an administrator opens the database")) {
+            std::fprintf(stderr, "the third member's read: %s\n", WideToUtf8(notes).c_str());
+            return 1;
+        }
+        try {
+            OpenDatabase(path)->AppendGame(nativetest::ClubGame(L"Other"));
+        } catch (const CUnreadableSideFileException& e) {
+            const std::wstring expected = mark.wstring() +
+                L" belongs to the user nobody and cannot be removed: the update nobody began is finished when "
+                L"nobody or an administrator opens the database";
+            return e.GetMessageText() == expected ? 0 : 2;
+        }
+        return 3;
+    });
+    EXPECT_EQ(third, 0);
+    EXPECT_EQ(FolderBytes(path.parent_path()), before);
+
+    EXPECT_EQ(AsOtherUser(077,
+                          [&] {
+                              Whites whites;
+                              const std::wstring notes = ReadOnlyOpenNotes(path, &whites);
+                              return whites == kThree && Contains(notes, L"were repaired from the games") ? 0 : 1;
+                          }),
+              0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(mark)));
+    EXPECT_EQ(ReadOnlyOpenNotes(path), L"");
+    EXPECT_EQ(AsThirdMember([&] { return OthersCountExportAndImport(path, {kThree}); }), 0);
+}
+
+// A reader who may only read the family leaves another writer's mark as it
+// stands, writes nothing and is told who finishes it; a reader who may
+// write it finishes it.
+TEST_F(SharedFolder, AReaderWhoMayOnlyReadLeavesTheMarkToAWriter)
+{
+    const fs::path path = MakeDatabase("0", "krh");
+    SetUpdateMark(path.wstring());
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        ::chmod(entry.path().c_str(), 0644);
+    const auto before = FolderBytes(path.parent_path());
+    EXPECT_EQ(AsOtherUser(077,
+                          [&] {
+                              Whites whites;
+                              const std::wstring notes = ReadOnlyOpenNotes(path, &whites);
+                              return whites == kThree &&
+                                      Contains(notes,
+                                               L"until a user who may write it opens the "
+                                               L"database")
+                                  ? 0
+                                  : 1;
+                          }),
+              0);
+    EXPECT_EQ(FolderBytes(path.parent_path()), before);
+    EXPECT_TRUE(Contains(ReadOnlyOpenNotes(path), L"were repaired from the games"));
+    EXPECT_FALSE(HasUpdateMark(path.wstring()));
+}
+
+// In a folder with the sticky bit, a member may not replace the position
+// index files another member made: writing the index anew is refused before
+// anything is made, naming the files' owner; the owner writes it.
+TEST_F(SharedFolder, AnIndexAnotherMemberKeepsIsRefusedWithItsOwnersName)
+{
+    const fs::path path = MakeDatabase("sticky", "krh", 03775);
+    EXPECT_EQ(AsOtherUser(002,
+                          [&] {
+                              WritePositionIndex(path.wstring(), 8);
+                              return 0;
+                          }),
+              0);
+    Append(path);
+    const auto before = FolderBytes(path.parent_path());
+    EXPECT_EQ(AsThirdMember([&] {
+                  try {
+                      WritePositionIndex(path.wstring(), 8);
+                  } catch (const CKeptForOwnerException& e) {
+                      return Contains(e.GetMessageText(),
+                                      L" belongs to the user nobody, and its folder lets only a file's "
+                                      L"owner replace it (the sticky bit)")
+                          ? 0
+                          : 1;
+                  }
+                  return 2;
+              }),
+              0);
+    EXPECT_EQ(FolderBytes(path.parent_path()), before);
+    EXPECT_EQ(AsOtherUser(002, [&] { return WritePositionIndex(path.wstring(), 8).games == 4 ? 0 : 1; }), 0);
 }
 
 // An index another user left unreadable (an older writer under umask 077)

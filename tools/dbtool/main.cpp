@@ -22,6 +22,8 @@
 #include "platform/Exception.h"
 #include "platform/File.h"
 #include "platform/FileWriteLock.h"
+#include "platform/RegularFile.h"
+#include "platform/SideFile.h"
 #include "platform/Utf8.h"
 #include "tools/tool-arguments/ToolArguments.h"
 #include "tools/tool-arguments/ToolInput.h"
@@ -324,6 +326,15 @@ void WriteIndexAfterImport(const std::string& target)
                      "dbtool: %s: the games are imported, but the position index was not written (%s); position "
                      "searches replay them until the next import or dbindex lists them\n",
                      target.c_str(), ErrorText(busy).c_str());
+    } catch (const CKeptForOwnerException& kept) {
+        // Said as every refusal of the sticky bit is, with what the index
+        // is until its files' owner writes it.
+        const std::string owner = WideToUtf8(UserName(kept.m_owner));
+        std::fprintf(stderr,
+                     "dbtool: %s: the games are imported, but the position index was not written: %s Position "
+                     "searches replay the games it does not list until %s or an administrator writes it (an import "
+                     "or dbindex)\n",
+                     target.c_str(), ErrorText(kept).c_str(), owner.c_str());
     } catch (const CFileException& error) {
         std::fprintf(stderr, "dbtool: %s: the games are imported, but the position index could not be written (%s)\n",
                      target.c_str(), ErrorText(error).c_str());

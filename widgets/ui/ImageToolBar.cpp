@@ -82,19 +82,23 @@ CImageToolBar::CImageToolBar(wxWindow* parent, wxWindowID id, const CResourceCha
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CImageToolBar::OnSysColourChanged, this);
     // A dialog's bar is reached by Tab as any control is, a button a stop;
     // the frame's panes choose for their own bars.
-    if (dynamic_cast<wxDialog*>(wxGetTopLevelParent(parent)) != nullptr) TakeKeys();
+    if (dynamic_cast<wxDialog*>(wxGetTopLevelParent(parent)) != nullptr) {
+        m_buttonsAreTabStops = true;
+        LetToolBarButtonsTakeFocus(*this);
+    }
 }
 
 void CImageToolBar::TakeKeys()
 {
     m_takesKeys = true;
+    m_buttonsAreTabStops = true;
     LetToolBarButtonsTakeFocus(*this);
 }
 
 bool CImageToolBar::Realize()
 {
     const bool realized = wxToolBar::Realize();
-    if (m_takesKeys) LetToolBarButtonsTakeFocus(*this);
+    if (m_buttonsAreTabStops) LetToolBarButtonsTakeFocus(*this);
     return realized;
 }
 

@@ -55,7 +55,9 @@ public:
     bool RebuildImages();
 
     // Lets Tab and Shift+Tab reach each button and Space or Return press it,
-    // with the theme's focus mark (see ToolBarFocus.h).
+    // with the theme's focus mark (see ToolBarFocus.h), and lets the bar take
+    // the focus when its window is given it. A dialog's bar has the first
+    // without the second: the dialog opens with the keys in its first field.
     void TakeKeys();
     bool Realize() override;
     bool AcceptsFocus() const override { return m_takesKeys; }
@@ -83,6 +85,7 @@ private:
     uint32_t m_disabledId = 0;
     bool m_fromPictures = false;
     bool m_takesKeys = false;
+    bool m_buttonsAreTabStops = false;
 };
 
 } // namespace talvorn
