@@ -142,6 +142,16 @@ void CSortHeaderCtrl::MakeCurrent(int column)
 {
     m_current = column;
     if (column < 0) return;
+    BringIntoView(column);
+    // A list that fits its columns to the rows it shows widens them as they
+    // scroll in: once more after that.
+    CallAfter([this, column] {
+        if (m_current == column) BringIntoView(column);
+    });
+}
+
+void CSortHeaderCtrl::BringIntoView(int column)
+{
     // A report scrolled sideways brings the column into view.
     const int left = m_list.GetColumnLeft(column);
     const int right = left + m_list.GetColumnWidth(column);

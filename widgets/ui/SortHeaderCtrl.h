@@ -61,6 +61,7 @@ private:
     // The shown columns in display order.
     std::vector<int> ShownColumns() const;
     void MakeCurrent(int column);
+    void BringIntoView(int column);
     void FollowListInTabOrder();
 
     CListCtrlEx& m_list;
