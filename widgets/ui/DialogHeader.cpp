@@ -28,6 +28,8 @@ CDialogHeader::CDialogHeader(wxWindow* parent, wxWindowID id, const wxString& ti
                              const wxSize& size, bool showHelp)
     : CDrawnWindow(parent, id, position, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE), m_showHelp(showHelp)
 {
+    // The toolkit's walk too (the override above is not yet in force here).
+    SetCanFocus(false);
     SetLabel(title);
     TakeSystemColours();
     if (CreateDerivedFont(m_titleFont, this, FontMakeBold)) SetFont(m_titleFont);

@@ -3,7 +3,8 @@
 // 8000): the title in bold in the highlight colour on the window colour, a
 // rule along its bottom and a help icon at its right end. A click in the
 // help icon's rectangle (whether an icon was found or not) sends a help
-// event to the strip's parent.
+// event to the strip's parent. Nothing of it works by keys (F1 opens the same
+// help), so it is no stop of Tab.
 
 #include "platform/Geometry.h"
 
@@ -27,6 +28,7 @@ public:
         wxWindow::SetLabel(title);
         Refresh();
     }
+    bool AcceptsFocus() const override { return false; }
     bool ShowsHelp() const { return m_showHelp; }
     bool HasHelpIcon() const { return m_helpIcon.IsOk(); }
     // In client coordinates.

@@ -648,6 +648,8 @@ void CListCtrlEx::SetListView(bool on, int columnWidth)
     m_listView = on;
     m_listColumnWidth = std::max(columnWidth, 1);
     m_firstListColumn = 0;
+    // The keys stay in the list when the header they were in goes.
+    if (on && m_header->HasKeys()) SetFocus();
     m_header->Show(on ? false : m_headerShown);
     if (!on) m_top = std::clamp(m_top, 0, std::max(m_count - GetVisibleRowCount(), 0));
     UpdateScrollBar();

@@ -14,6 +14,8 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 
 namespace talvorn {
@@ -24,6 +26,32 @@ namespace {
 constexpr int kDragThreshold = 4;
 // How near an item's right edge a press resizes the column.
 constexpr int kEdgeGrip = 4;
+
+// The toolkit's Tab walk over the list's drawing area, which takes the focus
+// itself and so would never enter the header inside it: Tab goes from the
+// list to the header and on, Shift+Tab from beyond into the header, then the
+// list, then out. A hidden header is passed over.
+gboolean WalkListThenHeader(GtkWidget* listArea, GtkDirectionType direction, gpointer data)
+{
+    if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
+    GtkWidget* header = static_cast<wxWindow*>(data)->GetHandle();
+    GtkWidget* top = gtk_widget_get_toplevel(listArea);
+    GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+    const bool onList = focus == listArea;
+    const bool onHeader = focus != nullptr && (focus == header || gtk_widget_is_ancestor(focus, header));
+    const bool forward = direction == GTK_DIR_TAB_FORWARD;
+    if (onHeader) {
+        if (!forward) {
+            gtk_widget_grab_focus(listArea);
+            return TRUE;
+        }
+        // Past the header: out of the list (its area would take the focus).
+        g_signal_stop_emission_by_name(listArea, "focus");
+        return FALSE;
+    }
+    if (forward ? onList : !onList) return gtk_widget_child_focus(header, direction);
+    return FALSE;
+}
 
 } // namespace
 
@@ -68,7 +96,108 @@ CSortHeaderCtrl::CSortHeaderCtrl(CListCtrlEx& list, const CResourceChain& chain)
             Refresh();
         });
     BindCommandRange(*this, *this, 1, kLastMappedWxId);
+
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.HasAnyModifiers() || !HandleKey(event.GetKeyCode())) event.Skip();
+    });
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        MakeCurrent(GetCurrentColumn());
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        Refresh();
+    });
+    FollowListInTabOrder();
 }
+
+CSortHeaderCtrl::~CSortHeaderCtrl()
+{
+    if (m_tabHandler != 0 && m_list.m_wxwindow != nullptr) g_signal_handler_disconnect(m_list.m_wxwindow, m_tabHandler);
+}
+
+void CSortHeaderCtrl::FollowListInTabOrder()
+{
+    if (m_list.m_wxwindow == nullptr) return;
+    m_tabHandler = g_signal_connect(m_list.m_wxwindow, "focus", G_CALLBACK(WalkListThenHeader), this);
+}
+
+std::vector<int> CSortHeaderCtrl::ShownColumns() const
+{
+    std::vector<int> shown;
+    for (const int32_t column : m_list.GetColumnOrder())
+        if (m_list.GetColumnWidth(column) > 0) shown.push_back(column);
+    return shown;
+}
+
+int CSortHeaderCtrl::GetCurrentColumn() const
+{
+    const std::vector<int> shown = ShownColumns();
+    for (const int column : {m_current, m_list.ColumnState().GetSortColumn()})
+        if (std::find(shown.begin(), shown.end(), column) != shown.end()) return column;
+    return shown.empty() ? -1 : shown.front();
+}
+
+void CSortHeaderCtrl::MakeCurrent(int column)
+{
+    m_current = column;
+    if (column < 0) return;
+    BringIntoView(column);
+    // A list that fits its columns to the rows it shows widens them as they
+    // scroll in: once more after that.
+    CallAfter([this, column] {
+        if (m_current == column) BringIntoView(column);
+    });
+}
+
+void CSortHeaderCtrl::BringIntoView(int column)
+{
+    // A report scrolled sideways brings the column into view.
+    const int left = m_list.GetColumnLeft(column);
+    const int right = left + m_list.GetColumnWidth(column);
+    const int width = GetClientSize().x;
+    if (left < 0)
+        m_list.ScrollToX(m_list.GetScrollX() + left);
+    else if (right > width)
+        m_list.ScrollToX(m_list.GetScrollX() + std::min(right - width, left));
+    Refresh();
+}
+
+bool CSortHeaderCtrl::HandleKey(int keyCode)
+{
+    const std::vector<int> shown = ShownColumns();
+    if (shown.empty()) return false;
+    const auto at = std::find(shown.begin(), shown.end(), GetCurrentColumn()) - shown.begin();
+    const auto last = static_cast<std::ptrdiff_t>(shown.size()) - 1;
+    switch (keyCode) {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT: MakeCurrent(shown[static_cast<size_t>(std::max<std::ptrdiff_t>(at - 1, 0))]); return true;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT: MakeCurrent(shown[static_cast<size_t>(std::min(at + 1, last))]); return true;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME: MakeCurrent(shown.front()); return true;
+    case WXK_END:
+    case WXK_NUMPAD_END: MakeCurrent(shown.back()); return true;
+    case WXK_SPACE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: {
+        const int column = GetCurrentColumn();
+        m_list.OnColumnClick(column);
+        MakeCurrent(column);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CSortHeaderCtrl::HasKeys() const
+{
+    // The toolkit's focus: a Tab walk moves it also while the window is not
+    // the active one.
+    return GetHandle() != nullptr && gtk_widget_is_focus(GetHandle());
+}
+
+wxColour CSortHeaderCtrl::FocusMarkColour() { return ReadableOn(wxSYS_COLOUR_HIGHLIGHT, wxSYS_COLOUR_BTNFACE); }
 
 int CSortHeaderCtrl::SetSortColumn(int column, bool ascending)
 {
@@ -144,6 +273,19 @@ void CSortHeaderCtrl::Render(wxDC& dc, const wxSize& size)
     }
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
     dc.DrawLine(0, size.y - 1, size.x, size.y - 1);
+    if (HasKeys()) {
+        if (const int current = GetCurrentColumn(); current >= 0) {
+            // Four filled edges: exact pixels, where a wide pen is smoothed.
+            const int edge = ScaleX(2);
+            const wxRect item(m_list.GetColumnLeft(current), 0, m_list.GetColumnWidth(current), size.y);
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(FocusMarkColour()));
+            dc.DrawRectangle(item.x, item.y, item.width, edge);
+            dc.DrawRectangle(item.x, item.GetBottom() - edge + 1, item.width, edge);
+            dc.DrawRectangle(item.x, item.y, edge, item.height);
+            dc.DrawRectangle(item.GetRight() - edge + 1, item.y, edge, item.height);
+        }
+    }
 }
 
 void CSortHeaderCtrl::OnLeftDown(wxMouseEvent& event)
@@ -228,9 +370,11 @@ std::vector<CMenuItemData> CSortHeaderCtrl::MakeMenuItems() const
 
 void CSortHeaderCtrl::OnContextMenu(wxContextMenuEvent& event)
 {
-    // From the keyboard the menu opens at the header's left edge.
-    const wxPoint screen =
-        event.GetPosition() == wxDefaultPosition ? ClientToScreen(wxPoint(0, GetClientSize().y)) : event.GetPosition();
+    // From the keyboard the menu opens under the current column.
+    const int current = GetCurrentColumn();
+    const wxPoint screen = event.GetPosition() == wxDefaultPosition
+        ? ClientToScreen(wxPoint(current >= 0 ? std::max(m_list.GetColumnLeft(current), 0) : 0, GetClientSize().y))
+        : event.GetPosition();
     ShowContextMenu(*this, *this, MakeMenuItems(), screen.x, screen.y);
 }
 

@@ -23,6 +23,7 @@ class CListCtrlEx;
 class CSortHeaderCtrl : public CDrawnWindow, public CCmdTarget {
 public:
     CSortHeaderCtrl(CListCtrlEx& list, const CResourceChain& chain);
+    ~CSortHeaderCtrl() override;
 
     // Returns the previous sort column; -1 for none.
     int SetSortColumn(int column, bool ascending);
@@ -39,12 +40,29 @@ public:
     // The header menu's items: menu 228 and one per column.
     std::vector<CMenuItemData> MakeMenuItems() const;
 
+    // The column the keys act on: the sort column when the header takes the
+    // focus, else the first one shown; -1 while no column is shown.
+    int GetCurrentColumn() const;
+    // Keys as the header gets them (tests send them here too); false for a
+    // key it leaves to others.
+    bool HandleKey(int keyCode);
+    // Whether the header has the focus of its window.
+    bool HasKeys() const;
+    // The current column's frame: the theme's selection colour, readable on
+    // the header's face.
+    static wxColour FocusMarkColour();
+
 private:
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void EndDrag();
+    // The shown columns in display order.
+    std::vector<int> ShownColumns() const;
+    void MakeCurrent(int column);
+    void BringIntoView(int column);
+    void FollowListInTabOrder();
 
     CListCtrlEx& m_list;
     const CResourceChain& m_chain;
@@ -56,6 +74,8 @@ private:
     int m_dragStartX = 0;
     int m_dragStartWidth = 0;
     bool m_dragMoved = false;
+    int m_current = -1;
+    unsigned long m_tabHandler = 0;
 };
 
 } // namespace talvorn

@@ -45,10 +45,7 @@ struct COpenFault {
     const char* m_where;
     const char* m_what;
 };
-const COpenFault kOpenFaults[] = {
-    // A list's column headers (sorting) take no keys.
-    {"CSortHeaderCtrl", "is never reached by Tab"},
-};
+const std::vector<COpenFault> kOpenFaults = {};
 
 bool IsOpenFault(const std::string& fault)
 {

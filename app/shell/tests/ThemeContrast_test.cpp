@@ -267,7 +267,7 @@ TEST_F(ThemeContrastTest, TheDocumentViewersButtonsStandOutFromTheirFace)
 
 // The strips of Game Data, the Options sheet and the games list read, and
 // show their titles whole above their rule (also on a scaled desktop); the
-// games list's column titles read.
+// games list's column titles and the focus frame round one read.
 TEST_F(ThemeContrastTest, TheCaptionStripsReadAndShowTheirTitlesWhole)
 {
     CDialogTextsHook hook;
@@ -288,6 +288,10 @@ TEST_F(ThemeContrastTest, TheCaptionStripsReadAndShowTheirTitlesWhole)
     ASSERT_FALSE(hook.m_columnTitles.empty()) << "the games list shows its column titles";
     for (const auto& [column, contrast] : hook.m_columnTitles)
         EXPECT_GE(contrast, kReadableContrast) << column;
+    // The frame round the column title the keys act on.
+    EXPECT_GE(ContrastRatio(FromWxColour(CSortHeaderCtrl::FocusMarkColour()),
+                            FromWxColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE))),
+              kReadableContrast);
 }
 
 // Cells of a list in the window's text colour, in a colour chosen for a

@@ -16,6 +16,7 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +96,9 @@ TEST(HeaderDialog, HelpIconClickOpensTheTopicAndAClickBesideItDoesNot)
     Click(*header, (icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
     EXPECT_TRUE(PumpUntil([&] { return !recorder.topics.empty(); }));
     EXPECT_EQ(recorder.topics, std::vector<std::wstring>{L"TEST_DIALOG"});
+    // Nothing of the strip works by keys (F1 opens the same topic): Tab passes it over.
+    EXPECT_FALSE(header->AcceptsFocusFromKeyboard());
+    EXPECT_FALSE(gtk_widget_get_can_focus(header->GetHandle()));
 }
 
 TEST(HeaderDialog, ASecondToolbarReplacesTheFirstAlongTheTopEdge)

@@ -3,10 +3,13 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/testing/GuiTest.h"
 
+#include <wx/button.h>
 #include <wx/dcmemory.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
 
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -348,6 +351,106 @@ TEST_F(ListCtrlExTest, HeaderTapsSortAndDragsResizeAndMove)
     EXPECT_TRUE(again.ColumnState().IsSizedByUser(0));
     EXPECT_FALSE(again.ColumnState().IsSizedByUser(1));
     EXPECT_EQ(again.ColumnState().GetSortColumn(), 2);
+}
+
+TEST_F(ListCtrlExTest, TabReachesTheHeaderAfterTheListWhoseKeysSortAsATapDoes)
+{
+    // A tap sorts by the column, a second one on it reverses, as the
+    // program's lists do.
+    class SortingList : public TestList {
+    public:
+        using TestList::TestList;
+        void OnColumnClick(int column) override
+        {
+            TestList::OnColumnClick(column);
+            GetHeader().SetSortColumn(column, GetHeader().GetSortMark(column) != 0);
+        }
+    };
+    m_frame->Destroy();
+    m_frame = new wxFrame(nullptr, wxID_ANY, "list");
+    auto* before = new wxButton(m_frame, wxID_ANY, "before", wxPoint(0, 0));
+    auto* list = new SortingList(m_frame);
+    list->SetSize(0, 40, 300, 120);
+    auto* after = new wxButton(m_frame, wxID_ANY, "after", wxPoint(0, 170));
+    m_frame->SetClientSize(300, 220);
+    m_frame->Show();
+    // The toolkit's walk passes over what is not on the screen yet, and in a
+    // window without the keyboard takes a control that has the focus for one
+    // that has none.
+    GtkWidget* top = m_frame->GetHandle();
+    const auto until = [](const std::function<bool()>& condition) {
+        return talvorn::testing::PumpUntil([&] {
+            wxYield();
+            return condition();
+        });
+    };
+    ASSERT_TRUE(until([&] {
+        GdkWindow* window = gtk_widget_get_window(top);
+        return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+    }));
+    m_frame->Raise();
+    ASSERT_TRUE(until([&] { return gtk_window_is_active(GTK_WINDOW(top)); }));
+    CSortHeaderCtrl& header = list->GetHeader();
+    const auto focused = [&] { return gtk_window_get_focus(GTK_WINDOW(top)); };
+    const auto tab = [&](GtkDirectionType direction) {
+        g_signal_emit_by_name(top, "move-focus", direction);
+        return focused();
+    };
+
+    before->SetFocus();
+    ASSERT_EQ(focused(), before->GetHandle());
+    EXPECT_EQ(tab(GTK_DIR_TAB_FORWARD), list->m_wxwindow);
+    EXPECT_EQ(tab(GTK_DIR_TAB_FORWARD), header.GetHandle());
+    EXPECT_EQ(tab(GTK_DIR_TAB_FORWARD), after->GetHandle());
+    EXPECT_EQ(tab(GTK_DIR_TAB_BACKWARD), header.GetHandle());
+    EXPECT_EQ(tab(GTK_DIR_TAB_BACKWARD), list->m_wxwindow);
+    EXPECT_EQ(tab(GTK_DIR_TAB_BACKWARD), before->GetHandle());
+    EXPECT_EQ(tab(GTK_DIR_TAB_FORWARD), list->m_wxwindow);
+    EXPECT_EQ(tab(GTK_DIR_TAB_FORWARD), header.GetHandle());
+
+    // The current column is framed; Right moves it, Space sorts by it, a
+    // second Space reverses, as taps do.
+    const auto press = [&](int key) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.SetEventObject(&header);
+        header.GetEventHandler()->ProcessEvent(event);
+    };
+    EXPECT_EQ(header.GetCurrentColumn(), 0);
+    press(WXK_RIGHT);
+    EXPECT_EQ(header.GetCurrentColumn(), 1);
+    const wxSize size = header.GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        header.Render(dc, size);
+    }
+    // Column 1 spans 80..120: its frame, not column 0's.
+    EXPECT_EQ(PixelAt(bitmap, 80, size.y / 2), CSortHeaderCtrl::FocusMarkColour());
+    EXPECT_EQ(PixelAt(bitmap, 119, size.y / 2), CSortHeaderCtrl::FocusMarkColour());
+    EXPECT_NE(PixelAt(bitmap, 0, size.y / 2), CSortHeaderCtrl::FocusMarkColour());
+    EXPECT_EQ(PixelAt(bitmap, 100, 0), CSortHeaderCtrl::FocusMarkColour());
+    EXPECT_EQ(PixelAt(bitmap, 100, size.y - 1), CSortHeaderCtrl::FocusMarkColour());
+    press(WXK_SPACE);
+    EXPECT_EQ(list->m_clicked, std::vector<int>{1});
+    EXPECT_EQ(header.GetSortMark(1), 0);
+    press(WXK_RETURN);
+    EXPECT_EQ(header.GetSortMark(1), 1) << "a second press reverses";
+    // The ends: Left stops at the first shown column, End goes to the last;
+    // a hidden column is passed over.
+    press(WXK_LEFT);
+    press(WXK_LEFT);
+    EXPECT_EQ(header.GetCurrentColumn(), 0);
+    list->SetColumnWidth(2, 0);
+    press(WXK_END);
+    EXPECT_EQ(header.GetCurrentColumn(), 1);
+
+    // A hidden header is no stop; hiding it leaves the keys in the list.
+    list->SetListView(true, 80);
+    EXPECT_EQ(focused(), list->m_wxwindow);
+    before->SetFocus();
+    EXPECT_EQ(tab(GTK_DIR_TAB_FORWARD), list->m_wxwindow);
+    EXPECT_EQ(tab(GTK_DIR_TAB_FORWARD), after->GetHandle());
 }
 
 TEST_F(ListCtrlExTest, AStoredWidthListLongerThanTheColumnsStopsAtTheFirstMissingOne)
