@@ -182,8 +182,12 @@ bool CSortHeaderCtrl::HandleKey(int keyCode)
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER: {
         const int column = GetCurrentColumn();
+        const bool hadKeys = HasKeys();
         m_list.OnColumnClick(column);
         MakeCurrent(column);
+        // Rows shown anew can take the toolkit's focus elsewhere (a long
+        // list's sort); the keys stay where the sort was asked for.
+        if (hadKeys && !HasKeys() && IsShownOnScreen()) SetFocus();
         return true;
     }
     default: return false;
