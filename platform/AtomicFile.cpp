@@ -177,6 +177,9 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
     const std::string target = ResolveLink(WideToUtf8(path));
     // Only a regular file is ever replaced, also through a link.
     if (IsOtherThanRegularFile(Utf8ToWide(target))) throw CNotRegularFileException(path);
+    // In a folder with the sticky bit another user's file cannot be renamed
+    // over: refused before anything is written.
+    RequireMayRenameOver(Utf8ToWide(target));
     // The new file keeps the permissions of the one it replaces.
     struct stat old { };
     const bool replacing = ::stat(target.c_str(), &old) == 0;

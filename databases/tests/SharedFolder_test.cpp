@@ -305,33 +305,51 @@ TEST_F(SharedFolder, AFilePutInTheWayOfACompactedFileIsNeverWritten)
 }
 
 // A folder with the sticky bit lets only a file's owner replace it: the
-// other user's compaction of root's family is refused before it makes
-// anything (else it would leave a compaction neither user could finish),
-// with the owner named; the owner's goes.
-TEST_F(SharedFolder, ACompactionThatCouldNotReplaceTheFamilyIsRefusedFirst)
+// other user's compaction of root's family, or rewrite of root's PGN file
+// for a grown game, is refused before it makes anything (else it would
+// leave work neither user could finish), with the owner named; the owner's
+// goes.
+TEST_F(SharedFolder, AReplaceOfTheFilesThatCouldNotBeRenamedOverIsRefusedFirst)
 {
-    const fs::path path = MakeDatabase("sticky", "krh", 03775);
-    Opened<CNativeGameDatabase>(path)->DeleteGame(1);
-    const auto before = FolderBytes(path.parent_path());
-    EXPECT_EQ(AsOtherUser(077,
-                          [&]() -> int {
-                              try {
-                                  std::vector<int> removed;
-                                  Opened<CNativeGameDatabase>(path)->Compact(removed, nullptr);
-                              } catch (const CKeptForOwnerException& e) {
-                                  std::fprintf(stderr, "%s\n", WideToUtf8(e.GetMessageText()).c_str());
-                                  return e.GetMessageText().find(L" belongs to the user root, and its folder lets only "
-                                                                 L"a file's owner replace it") == std::wstring::npos
-                                      ? 1
-                                      : 0;
-                              }
-                              return 2;
-                          }),
-              0);
-    EXPECT_EQ(FolderBytes(path.parent_path()), before);
-    std::vector<int> removed;
-    Opened<CNativeGameDatabase>(path)->Compact(removed, nullptr);
-    EXPECT_EQ(WhitesOf(*OpenDatabase(path)), (Whites{L"Club1", L"Club3"}));
+    struct Case {
+        const char* extension;
+        std::function<void(const fs::path&)> prepare;
+        std::function<void(const fs::path&)> write;
+        Whites after;
+    };
+    const auto compact = [](const fs::path& path) {
+        std::vector<int> removed;
+        Opened<CNativeGameDatabase>(path)->Compact(removed, nullptr);
+    };
+    const Case cases[] = {
+        {"krh", [](const fs::path& path) { Opened<CNativeGameDatabase>(path)->DeleteGame(1); }, compact,
+         Whites{L"Club1", L"Club3"}},
+        {"pgn", [](const fs::path&) {}, Replace, Whites{L"Replaced", L"Club2", L"Club3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const fs::path path = MakeDatabase(std::string("sticky-") + c.extension, c.extension, 03775);
+        c.prepare(path);
+        const auto before = FolderBytes(path.parent_path());
+        EXPECT_EQ(AsOtherUser(077,
+                              [&]() -> int {
+                                  try {
+                                      c.write(path);
+                                  } catch (const CKeptForOwnerException& e) {
+                                      std::fprintf(stderr, "%s\n", WideToUtf8(e.GetMessageText()).c_str());
+                                      return e.GetMessageText().find(L" belongs to the user root, and its folder lets "
+                                                                     L"only a file's owner replace it") ==
+                                              std::wstring::npos
+                                          ? 1
+                                          : 0;
+                                  }
+                                  return 2;
+                              }),
+                  0);
+        EXPECT_EQ(FolderBytes(path.parent_path()), before);
+        c.write(path);
+        EXPECT_EQ(WhitesOf(*OpenDatabase(path)), c.after);
+    }
 }
 
 // Root writes with a umask that keeps its files to itself: every file it
