@@ -296,11 +296,14 @@ TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)
     database.Open(m_path, false, false);
     EXPECT_FALSE(database.IsPositionIndexCurrent());
     ExpectSearchesEqualReplay(database);
-    // Appending leaves the index behind as well.
+    // Appending leaves the index behind as well. The games' files are given
+    // the time of the index's oldest file: its files are written one after
+    // the other, and a loaded machine can tell their times apart.
+    std::filesystem::file_time_type indexTime = std::filesystem::file_time_type::max();
+    for (const char* name : {"p.rb0", "p.rb1", "p.rb2"})
+        indexTime = std::min(indexTime, std::filesystem::last_write_time(std::filesystem::path(m_folder.File(name))));
     for (const char* name : {"p.krh", "p.krg"})
-        std::filesystem::last_write_time(
-            std::filesystem::path(m_folder.File(name)),
-            std::filesystem::last_write_time(std::filesystem::path(m_folder.File("p.rb0"))));
+        std::filesystem::last_write_time(std::filesystem::path(m_folder.File(name)), indexTime);
     CNativeGameDatabase reopened;
     reopened.Open(m_path, false, false);
     ASSERT_TRUE(reopened.IsPositionIndexCurrent());
