@@ -13,7 +13,7 @@
 #include "widgets/ui/ContextMenu.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/StaticEx.h"
-#include "widgets/ui/ToolBarFocus.h"
+#include "widgets/ui/FocusInside.h"
 
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -126,14 +126,7 @@ void CMediaWnd::BindCommands()
     BindCommandRange(*this, m_commands, WxIdFromCommand(ID_MEDIA_PLAY), WxIdFromCommand(ID_MEDIA_STOP));
 }
 
-void CMediaWnd::SetFocus()
-{
-    for (wxWindow* child : GetChildren())
-        if (child->IsShown() && child->CanAcceptFocusFromKeyboard()) {
-            child->SetFocus();
-            if (child != m_toolbar || FocusedToolId(*m_toolbar) != wxID_NONE) return;
-        }
-}
+void CMediaWnd::SetFocus() { FocusFirstControlInside(*this); }
 
 std::vector<CMenuItemData> CMediaWnd::TransportMenuItems() const
 {
