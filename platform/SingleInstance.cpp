@@ -196,7 +196,9 @@ void CSingleInstance::Serve(int client)
     }
     unsigned char header[4];
     if (!ReceiveAll(client, header, sizeof header)) return;
-    const uint32_t size = header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
+    const uint32_t word = header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
+    const bool confirmed = (word & kConfirmedHandOver) != 0;
+    const uint32_t size = word & ~kConfirmedHandOver;
     if (size == 0 || size > kMaxHandOverBytes) {
         SendAll(client, &refuse, 1);
         return;
@@ -204,8 +206,22 @@ void CSingleInstance::Serve(int client)
     std::string name(size, '\0');
     if (!ReceiveAll(client, name.data(), size)) return;
     name = name.substr(0, name.find('\0'));
-    if (m_receiver) m_receiver(Utf8ToWide(name));
     const char accept = 'Y';
+    if (confirmed) {
+        // The sender may have given up while this instance did not answer
+        // (stopped, or busy): then it opened the file itself, and its 'C'
+        // never comes.
+        char commit = 0;
+        if (!SendAll(client, &accept, 1) || !ReceiveAll(client, &commit, 1) || commit != 'C') {
+            std::fprintf(stderr, "talvorn: a second start gave up handing over %s; it opened the file itself\n",
+                         name.c_str());
+            return;
+        }
+        if (m_receiver) m_receiver(Utf8ToWide(name));
+        return;
+    }
+    // A sender of an earlier version, which sends no 'C'.
+    if (m_receiver) m_receiver(Utf8ToWide(name));
     SendAll(client, &accept, 1);
 }
 
@@ -219,18 +235,21 @@ bool CSingleInstance::HandOverFile(const std::wstring& folder, const std::wstrin
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     SetTimeouts(fd, timeout);
-    bool confirmed = false;
+    bool handed = false;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const uint32_t size = static_cast<uint32_t>(bytes.size());
-        const unsigned char header[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-                                         static_cast<unsigned char>(size >> 16),
-                                         static_cast<unsigned char>(size >> 24)};
+        const uint32_t word = static_cast<uint32_t>(bytes.size()) | kConfirmedHandOver;
+        const unsigned char header[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                                         static_cast<unsigned char>(word >> 16),
+                                         static_cast<unsigned char>(word >> 24)};
         char answer = 0;
-        confirmed = SendAll(fd, header, 4) && SendAll(fd, bytes.data(), bytes.size()) && ReceiveAll(fd, &answer, 1) &&
-            answer == 'Y';
+        const char commit = 'C';
+        // Without the first's 'Y' in time no 'C' is sent: the first drops
+        // the name when it gets to it, and this start opens the file.
+        handed = SendAll(fd, header, 4) && SendAll(fd, bytes.data(), bytes.size()) && ReceiveAll(fd, &answer, 1) &&
+            answer == 'Y' && SendAll(fd, &commit, 1);
     }
     close(fd);
-    return confirmed;
+    return handed;
 }
 
 } // namespace talvorn

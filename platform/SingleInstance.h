@@ -9,11 +9,17 @@
 //
 // Protocol: the second instance sends a 32-bit little-endian byte count and
 // the name in UTF-8 (at most 4 KiB); the first answers one byte, 'Y' when it
-// took the name, 'N' when it refused it. Peers of another user are refused
-// (SO_PEERCRED). A socket left by a crashed instance is replaced.
+// takes the name, 'N' when it refuses it. When the count has its top bit set
+// the hand-over is confirmed: after 'Y' the second sends 'C', and the first
+// opens the name only then. A second start that gave up waiting (the first
+// was stopped or busy) sends no 'C', so the first, once it wakes, drops the
+// name the second opened itself: a file is never opened by both. Peers of
+// another user are refused (SO_PEERCRED). A socket left by a crashed
+// instance is replaced.
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +28,8 @@
 namespace talvorn {
 
 inline constexpr size_t kMaxHandOverBytes = 4096;
+// The top bit of the byte count: the sender confirms the first's 'Y'.
+inline constexpr uint32_t kConfirmedHandOver = 0x80000000u;
 
 class CSingleInstance {
 public:
@@ -43,7 +51,9 @@ public:
     // runs on that thread. False when the socket cannot be made.
     bool StartListening(Receiver receiver, std::wstring& error);
 
-    // Second instance: hands the name over; true when the first confirmed.
+    // Second instance: hands the name over; true when the first took it and
+    // was told so. False when the first refused it or did not answer within
+    // the time-out: the first then never opens it.
     static bool HandOverFile(const std::wstring& folder, const std::wstring& name,
                              std::chrono::milliseconds timeout = std::chrono::seconds(5));
 

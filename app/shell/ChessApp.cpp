@@ -181,7 +181,12 @@ void CChessApp::FinishStartup()
     m_frame->LoadDocuments();
     if (!m_settingsNotice.empty()) m_frame->ShowNotice(m_settingsNotice);
     const bool fileNamed = !m_startup.m_commandLine.m_update && !m_startup.m_commandLine.m_fileName.empty();
-    if (fileNamed) m_frame->OpenFile(m_startup.m_commandLine.m_fileName);
+    if (fileNamed) {
+        if (m_startup.m_handOverUnanswered)
+            m_frame->ShowNotice(L"The program that was already running did not answer, so " +
+                                m_startup.m_commandLine.m_fileName + L" is opened in this window.");
+        m_frame->OpenFile(m_startup.m_commandLine.m_fileName);
+    }
     m_frame->LoadEngineSettings();
     // The backup game goes on where it was cut short, once the engine is
     // loaded; a file named on the command line is only shown.

@@ -38,6 +38,9 @@ class CComRuntime;
 struct CStartupState {
     CChessCommandLineInfo m_commandLine;
     std::unique_ptr<CSingleInstance> m_instance;
+    // The running instance did not take the file named on the command line
+    // in time, so this one opens it (and the window says why).
+    bool m_handOverUnanswered = false;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     // When the start-up's steps ended, for --startup-report.
     std::vector<std::pair<const char*, std::chrono::steady_clock::time_point>> m_steps;

@@ -79,6 +79,7 @@ int main(int argc, char** argv)
     if (startup.m_instance && !startup.m_instance->IsFirst() && !startup.m_commandLine.m_fileName.empty()) {
         if (talvorn::CSingleInstance::HandOverFile(folder, startup.m_commandLine.m_fileName)) return 0;
         std::fprintf(stderr, "talvorn: the running instance did not take the file; opening it here\n");
+        startup.m_handOverUnanswered = true;
     }
 
     // The program draws with the toolkit's 2D drawing only. Left alone, GDK

@@ -4,6 +4,7 @@
 #include "platform/Utf8.h"
 #include "setup/DetachedSignature.h"
 #include "LoopbackHttpsServer.h"
+#include "platform/tests/TestChild.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -250,8 +251,8 @@ protected:
         update.m_processId = 0x1A2B;
         const bool answered = update.UpdateProgram();
         if (const auto child = update.LaunchedProcess()) {
-            int status = 0;
-            waitpid(*child, &status, 0);
+            EXPECT_TRUE(testsupport::WaitForProcess(*child, testsupport::kChildTimeOut))
+                << "the started bootstrapper did not end";
             m_started = true;
         }
         return answered;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
@@ -252,7 +253,8 @@ public:
     void WaitForEnd()
     {
         std::unique_lock lock(m_mutex);
-        m_ended.wait(lock, [this] { return m_job.HasEnded(); });
+        ASSERT_TRUE(m_ended.wait_for(lock, std::chrono::seconds(60), [this] { return m_job.HasEnded(); }))
+            << "the job did not end within 60 s";
     }
 
     CProgressJob m_job;

@@ -309,7 +309,7 @@ TEST_F(DatabaseLock, TwoUsersImportingAtOnceKeepEveryGame)
         fs::permissions(path.parent_path(), fs::perms::all);
         for (const auto& entry : fs::directory_iterator(path.parent_path()))
             fs::permissions(entry.path(), fs::perms(0666));
-        COtherUserChild other(testsupport::kNobody, testsupport::kNobody, 077, [&](COtherUserChild& self) {
+        COtherUserChild other(testsupport::kNobody, testsupport::kNobody, 077, [&](testsupport::CTestChild& self) {
             self.Ready();
             self.AwaitGo();
             try {
@@ -340,7 +340,7 @@ TEST_F(DatabaseLock, AWriteOnAReadOnlyFileSystemSaysSo)
         const fs::path folder = m_folder / std::to_string(row++);
         const fs::path path = MakeDatabase(folder, kind).first;
         const std::string mount = path.parent_path().string();
-        COtherUserChild child(0, 0, 022, [&](COtherUserChild&) {
+        COtherUserChild child(0, 0, 022, [&](testsupport::CTestChild&) {
             if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 ::mount(mount.c_str(), mount.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
                 ::mount(nullptr, mount.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)

@@ -8,6 +8,7 @@
 #include "databases/HeaderSearchMask.h"
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
+#include "platform/tests/TestChild.h"
 
 #include "databases/tests/NativeTestSupport.h"
 
@@ -256,28 +257,19 @@ TEST_F(NativeCompaction, KilledCompactionsLeaveTheOldOrTheNewFamily)
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE(run);
         CopyFamily(m_original, work);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                CNativeGameDatabase database;
-                database.Open((work / "f.krh").wstring(), false, false);
-                std::vector<int> removed;
-                database.Compact(removed, nullptr);
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
+        testsupport::CTestChild compaction("a compaction", [&](testsupport::CTestChild&) {
+            CNativeGameDatabase database;
+            database.Open((work / "f.krh").wstring(), false, false);
+            std::vector<int> removed;
+            database.Compact(removed, nullptr);
+            return 0;
+        });
         if (run + 1 < kRuns) {
             std::this_thread::sleep_for(span * run / (kRuns - 2));
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
+            compaction.Kill();
         } else {
             // The last run ends by itself.
-            ::waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(compaction.Finish(), 0);
         }
         compacted += ExpectWholeFamily((work / "f.krh").wstring()) ? 1 : 0;
         EXPECT_FALSE(HasCompactingFiles(work));

@@ -13,6 +13,7 @@
 #include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
+#include "platform/tests/TestChild.h"
 
 #include "databases/tests/NativeTestSupport.h"
 #include "databases/tests/PositionIndexTestSupport.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <sys/wait.h>
@@ -78,27 +80,13 @@ int CountPlayer(CNativeGameDatabase& database, const std::wstring& name)
 }
 
 // Runs the writer in a child process: it exits 0 when the writer returns,
-// 2 when it throws, or as the seam the writer sets up ends it.
-pid_t StartChild(const std::function<void()>& writer)
+// or as the seam the writer sets up ends it.
+std::unique_ptr<testsupport::CTestChild> StartChild(const std::function<void()>& writer)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        try {
-            writer();
-        } catch (...) {
-            ::_exit(2);
-        }
-        ::_exit(0);
-    }
-    return child;
-}
-
-// The child's exit status, -1 when it did not exit.
-int EndStatus(pid_t child)
-{
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return std::make_unique<testsupport::CTestChild>("an import", [&](testsupport::CTestChild&) {
+        writer();
+        return 0;
+    });
 }
 
 class NativeImportKill : public ::testing::Test {
@@ -202,11 +190,11 @@ TEST_F(NativeImportKill, AnImportKilledAtEveryWriteLeavesTheOldOrTheNewFamily)
         const uint64_t killAt = boundaries[point];
         SCOPED_TRACE(killAt);
         Restore();
-        const pid_t child = StartChild([&] {
+        const auto child = StartChild([&] {
             const ScopedWriteFailure kill(killAt, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
             Import(m_path, m_games);
         });
-        ASSERT_EQ(EndStatus(child), ScopedWriteFailure::kEndedStatus);
+        ASSERT_EQ(child->Finish(), ScopedWriteFailure::kEndedStatus);
         ExpectOldOrNew(true);
         const int count = ExpectOldOrNew(false);
         EXPECT_FALSE(HasWriterLeftovers(m_path));
@@ -268,11 +256,11 @@ TEST_F(NativeImportKill, AnImportFailedOrKilledAtEveryOtherFileCallLeavesTheOldO
             if (call % 4 == 0) ExpectNextImport(count);
             continue;
         }
-        const pid_t child = StartChild([&] {
+        const auto child = StartChild([&] {
             const ScopedFileCalls kill(call, ScopedFileCalls::kFailable, EIO, ScopedWriteFailure::AtLimit::EndProcess);
             Import(m_path, m_games);
         });
-        ASSERT_EQ(EndStatus(child), ScopedWriteFailure::kEndedStatus);
+        ASSERT_EQ(child->Finish(), ScopedWriteFailure::kEndedStatus);
         ExpectOldOrNew(true);
         ExpectOldOrNew(false);
     }
@@ -419,11 +407,12 @@ TEST_F(NativeImportKill, AnImportThroughALinkToTheHeaderWritesItsFamily)
 
     Restore();
     CFileWriteLock::SetDefaultWait(std::chrono::seconds(120));
-    std::vector<pid_t> writers;
+    std::vector<std::unique_ptr<testsupport::CTestChild>> writers;
     for (int writer = 0; writer < 4; ++writer)
         writers.push_back(StartChild([&] { Import(writer % 2 == 0 ? link.wstring() : m_path, m_games); }));
-    for (const pid_t child : writers)
-        EXPECT_EQ(EndStatus(child), 0);
+    // Each waits for the others' imports before its own.
+    for (const auto& child : writers)
+        EXPECT_EQ(child->Finish(std::chrono::seconds(240)), 0);
     CFileWriteLock::SetDefaultWait(std::chrono::seconds(2));
     EXPECT_EQ(std::distance(fs::directory_iterator(links), fs::directory_iterator()), 1) << "files made by the link";
     std::vector<CGame> expected(m_games.begin(), m_games.begin() + kOldGames);

@@ -11,6 +11,7 @@
 #include "databases/HeaderSearchMask.h"
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
+#include "platform/tests/TestChild.h"
 
 #include "databases/tests/NativeTestSupport.h"
 
@@ -207,11 +208,10 @@ TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAg
     // Each writer appends in bulk, then appends and replaces one game at a
     // time: in place (the games keep their length), and by a longer game
     // (which moves the later games). It tells ready once the family is open.
-    const auto write = [this](int ready) {
+    const auto write = [this](testsupport::CTestChild& self) {
         CNativeGameDatabase database;
         database.Open(m_path, false, false);
-        const char byte = 1;
-        if (::write(ready, &byte, 1) != 1) ::_exit(3);
+        self.Ready();
         database.BeginBulkAppend();
         for (int i = 0; i < 200; ++i)
             database.AppendGame(NumberedGame(60 + i));
@@ -237,33 +237,19 @@ TEST_F(NativeUpdateRecovery, KilledAppendsAndReplacesLeaveAFamilyWhoseSearchesAg
     for (int run = -1; run < kRuns; ++run) {
         SCOPED_TRACE(run);
         restore();
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                write(ready[1]);
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        char byte = 0;
-        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        testsupport::CTestChild writer("a writer of the family", [&](testsupport::CTestChild& self) {
+            write(self);
+            return 0;
+        });
+        ASSERT_TRUE(writer.AwaitReady());
         const auto started = std::chrono::steady_clock::now();
-        ::close(ready[0]);
-        ::close(ready[1]);
-        int status = 0;
         if (run < 0) {
-            ::waitpid(child, &status, 0);
+            EXPECT_EQ(writer.Finish(), 0);
             span = std::chrono::steady_clock::now() - started;
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             continue;
         }
         std::this_thread::sleep_for(span * (run + 1) / (kRuns + 1));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+        writer.Kill();
         interrupted += HasUpdateMark(m_path) ? 1 : 0;
         journals += HasReplaceJournal(m_path) ? 1 : 0;
         for (const bool readOnly : {true, false}) {
@@ -382,19 +368,11 @@ TEST_F(NativeUpdateRecovery, AWriterKilledThroughOneNameIsRepairedThroughAnother
             SCOPED_TRACE(killAt);
             const auto [real, other] = make(kind.other);
             const fs::path writer = kind.killedThroughOther ? other : real;
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                try {
-                    WriteThrough(writer, killAt);
-                } catch (...) {
-                    ::_exit(2);
-                }
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ScopedWriteFailure::kEndedStatus) << status;
+            testsupport::CTestChild killed("a writer killed at a write", [&](testsupport::CTestChild&) {
+                WriteThrough(writer, killAt);
+                return 0;
+            });
+            ASSERT_EQ(killed.Finish(), ScopedWriteFailure::kEndedStatus);
             if (kind.olderVersion) {
                 for (const char* suffix : {".updating", ".replace-journal"}) {
                     std::error_code missing;

@@ -8,6 +8,7 @@
 #include "databases/pgn/OffsetTableFile.h"
 #include "databases/pgn/PgnFilePieces.h"
 #include "platform/Exception.h"
+#include "platform/tests/TestChild.h"
 
 #include <gtest/gtest.h>
 
@@ -433,10 +434,8 @@ TEST(PgnGameDatabase, OpenRemovesTheCopyAKilledReplaceLeftAndNothingElse)
     TempFolder folder;
     WriteBytes(folder.Path("k.pgn"), Game("A") + "\n\n" + Game("B") + "\n");
     // A writer that is gone, as after a kill -9 during Replace Game.
-    const pid_t writer = ::fork();
-    if (writer == 0) ::_exit(0);
+    const pid_t writer = testsupport::PidOfAnEndedProcess();
     ASSERT_GT(writer, 0);
-    ::waitpid(writer, nullptr, 0);
     const std::string stale = "k.pgn.tmp" + std::to_string(writer) + ".0";
     const std::string live = "k.pgn.tmp" + std::to_string(::getppid()) + ".0";
     for (const std::string& name : {stale, live, std::string("k.pgn.tmp-notes"), std::string("k.pgn.tmp1"),

@@ -74,19 +74,12 @@ bool KeepsAttributes(const fs::path& file)
 // that passes killAt; true when it ended there.
 bool KilledAt(uint64_t killAt, const std::function<void()>& work)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        try {
-            const ScopedWriteFailure end(killAt, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
-            work();
-        } catch (...) {
-            ::_exit(2);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-        WEXITSTATUS(status) == ScopedWriteFailure::kEndedStatus;
+    testsupport::CTestChild child("a writer killed at a write", [&](testsupport::CTestChild&) {
+        const ScopedWriteFailure end(killAt, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
+        work();
+        return 0;
+    });
+    return child.Finish() == ScopedWriteFailure::kEndedStatus;
 }
 
 class PositionIndexNames : public ::testing::Test {
@@ -278,7 +271,7 @@ TEST_F(PositionIndexNames, AnIndexRootWritesStaysTheFamilyOwners)
     // Files the owner could not write would keep the owner waiting on
     // their locks.
     if (HasFailure()) return;
-    COtherUserChild owner(kNobody, kNobody, 022, [&](COtherUserChild&) {
+    COtherUserChild owner(kNobody, kNobody, 022, [&](testsupport::CTestChild&) {
         try {
             Append(m_real, std::vector<CGame>(m_added.begin() + 10, m_added.end()));
             const PositionIndexCounts counts = UpdatePositionIndex(m_real.wstring());

@@ -90,7 +90,7 @@ std::map<std::string, std::string> FolderBytes(const fs::path& folder)
 // umask given; its result, or the child's failure status.
 int AsOtherUser(mode_t umask, const std::function<int()>& body)
 {
-    COtherUserChild child(kNobody, kNobody, umask, [&](COtherUserChild&) { return body(); });
+    COtherUserChild child(kNobody, kNobody, umask, [&](testsupport::CTestChild&) { return body(); });
     return child.Finish();
 }
 
@@ -467,7 +467,7 @@ void ExpectOtherUserCarriesOn(const fs::path& path, const Whites& after, mode_t 
 // name, whom the files show as "user 4242"), under umask 002.
 int AsThirdMember(const std::function<int()>& body)
 {
-    COtherUserChild child(kNamelessUser, kNobody, 002, [&](COtherUserChild&) { return body(); });
+    COtherUserChild child(kNamelessUser, kNobody, 002, [&](testsupport::CTestChild&) { return body(); });
     return child.Finish();
 }
 
@@ -495,7 +495,7 @@ TEST_F(SharedFolder, AnUpdateMarkIsFinishedWhenItsOwnerOnlyReads)
 {
     const fs::path path = MakeDatabase("sticky", "krh", 03775);
     const fs::path mark = path.string() + ".updating";
-    COtherUserChild killed(kNobody, kNobody, 077, [&](COtherUserChild&) {
+    COtherUserChild killed(kNobody, kNobody, 077, [&](testsupport::CTestChild&) {
         const ScopedWriteFailure kill(1, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
         Append(path);
         return 0;
@@ -650,7 +650,7 @@ TEST_F(SharedFolder, AWriterKilledAtAnyStepLeavesTheOtherUserAWholeDatabase)
                     fs::copy_file(entry.path(), folder / entry.path().filename());
                 ::umask(old);
                 const fs::path path = folder / model.filename();
-                COtherUserChild writer(0, 0, 077, [&](COtherUserChild&) { return step(path); });
+                COtherUserChild writer(0, 0, 077, [&](testsupport::CTestChild&) { return step(path); });
                 return {path, writer.Finish() == 0};
             };
             std::vector<uint64_t> boundaries;

@@ -72,7 +72,10 @@ public:
         m_script->Note("go");
         if (m_script->search) m_script->search(*m_callbacks);
         std::unique_lock lock(m_script->mutex);
-        m_script->changed.wait(lock, [this] { return !m_script->hang || m_script->released; });
+        // A hanging search ends when the test releases it, at the latest
+        // after a minute, so a test that forgets to release cannot hang.
+        m_script->changed.wait_for(lock, std::chrono::seconds(60),
+                                   [this] { return !m_script->hang || m_script->released; });
         return 1;
     }
     void Stop() override { m_script->Note("stop"); }

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,7 +38,16 @@ public:
         m_port = ntohs(address.sin_port);
     }
     ~CListener() { close(m_fd); }
-    int Accept() { return accept(m_fd, nullptr, nullptr); }
+    // The next connection; -1 (and a failure) when none came within 30 s.
+    int Accept()
+    {
+        pollfd incoming{m_fd, POLLIN, 0};
+        if (poll(&incoming, 1, 30000) != 1) {
+            ADD_FAILURE() << "no connection came to the listener within 30 s";
+            return -1;
+        }
+        return accept(m_fd, nullptr, nullptr);
+    }
     uint16_t Port() const { return m_port; }
 
 private:

@@ -2,6 +2,7 @@
 #include "platform/Exception.h"
 #include "platform/RegularFile.h"
 #include "platform/WriteFailure.h"
+#include "platform/tests/TestChild.h"
 
 #include <gtest/gtest.h>
 
@@ -133,11 +134,8 @@ TEST_F(AtomicFile, AFailureNamesTheTarget)
 TEST_F(AtomicFile, TemporariesOfKilledWritersAreRemovedBeforeWriting)
 {
     // A process that has ended, for the number of a writer that is gone.
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
+    const pid_t child = testsupport::PidOfAnEndedProcess();
     ASSERT_GT(child, 0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
     const std::string name = m_target.filename().string();
     const auto make = [&](const std::string& file) {
         std::ofstream(m_folder / file) << "partial";

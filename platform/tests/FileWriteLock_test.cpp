@@ -83,24 +83,16 @@ TEST_F(FileWriteLockTest, ASecondWriterWaitsThenIsToldWhoIsBusy)
 
 TEST_F(FileWriteLockTest, AnotherProcessHoldsItUntilItEnds)
 {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    testsupport::CTestChild writer("a writer holding the lock", [&](testsupport::CTestChild& self) {
         CFileWriteLock held(m_path.wstring());
-        char go = 1;
-        (void)::write(ready[1], &go, 1);
-        ::pause(); // killed below, as a writer killed mid-write
-        ::_exit(0);
-    }
-    char go = 0;
-    ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        self.Ready();
+        self.AwaitGo(); // killed before, as a writer killed mid-write
+        return 0;
+    });
+    ASSERT_TRUE(writer.AwaitReady());
     EXPECT_THROW(CFileWriteLock(m_path.wstring(), std::chrono::milliseconds(20)), CFileBusyException);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    writer.Kill();
     EXPECT_NO_THROW(CFileWriteLock(m_path.wstring(), std::chrono::milliseconds(0)));
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 TEST_F(FileWriteLockTest, TheLockFileGoesWithTheWriterAndADatabaseReplacedByRenameStaysLocked)
@@ -240,7 +232,8 @@ protected:
     // The child's try at the lock, as uid in the group of nobody.
     int TryLockAs(uid_t uid) const
     {
-        COtherUserChild child(uid, testsupport::kNobody, 077, [&](COtherUserChild&) { return TryLock(m_path); });
+        COtherUserChild child(uid, testsupport::kNobody, 077,
+                              [&](testsupport::CTestChild&) { return TryLock(m_path); });
         return child.Finish();
     }
 };
@@ -254,7 +247,7 @@ TEST_F(FileWriteLockUsers, AWriterOfAnotherUserMeetsTheLock)
     }
     // Held by nobody, whose umask keeps its files to itself: the lock file
     // is open to the database's group and to root.
-    COtherUserChild holder(testsupport::kNobody, testsupport::kNobody, 077, [&](COtherUserChild& self) {
+    COtherUserChild holder(testsupport::kNobody, testsupport::kNobody, 077, [&](testsupport::CTestChild& self) {
         CFileWriteLock held(m_path.wstring());
         self.Ready();
         self.AwaitGo();
@@ -288,7 +281,7 @@ TEST_F(FileWriteLockUsers, AWriterWithoutRoomForALockFileMeetsTheOthers)
         CFileWriteLock held(m_path.wstring());
         EXPECT_EQ(TryLockAs(testsupport::kNobody), kBusy);
     }
-    COtherUserChild holder(testsupport::kNobody, testsupport::kNobody, 022, [&](COtherUserChild& self) {
+    COtherUserChild holder(testsupport::kNobody, testsupport::kNobody, 022, [&](testsupport::CTestChild& self) {
         CFileWriteLock held(m_path.wstring());
         self.Ready();
         self.AwaitGo();

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -52,6 +56,18 @@ struct Received {
         std::lock_guard guard(mutex);
         return names;
     }
+    // The receiver runs once the sender has confirmed and gone: true once
+    // the name came, false after a time-out.
+    bool AwaitName(const std::wstring& name)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            const std::vector<std::wstring> now = Get();
+            if (std::find(now.begin(), now.end(), name) != now.end()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 };
 
 TEST(SingleInstance, ASecondProcessHandsItsFileToTheFirstAndEnds)
@@ -64,20 +80,89 @@ TEST(SingleInstance, ASecondProcessHandsItsFileToTheFirstAndEnds)
     Received received;
     ASSERT_TRUE(first->StartListening([&](std::wstring name) { received.Add(std::move(name)); }, error));
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::wstring childError;
-        auto second = CSingleInstance::Acquire(folder, childError);
-        const bool handed =
-            second && !second->IsFirst() && CSingleInstance::HandOverFile(folder, L"/home/a \u00e4.pgn");
-        _exit(handed ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The second start is a process of its own: this one has the listening
+    // thread.
+    testsupport::CTestChild second(
+        "a second start", testsupport::ChildProgram{{TALVORN_HAND_OVER_PROGRAM, temp.path, "/home/a \u00e4.pgn"}});
+    EXPECT_EQ(second.Finish(), 0);
+    EXPECT_TRUE(received.AwaitName(L"/home/a \u00e4.pgn"));
     EXPECT_EQ(received.Get(), (std::vector<std::wstring>{L"/home/a \u00e4.pgn"}));
+}
+
+// A second start that gives up before the first answers (the first was
+// stopped or busy) opens the file itself; the first drops the name when it
+// gets to it, so the file is never open in both. Only a sender that saw the
+// first's 'Y' and confirmed it hands the file over; a sender of an earlier
+// version, which confirms nothing, still does.
+TEST(SingleInstance, AHandOverItsSenderGaveUpOnIsDropped)
+{
+    TempFolder temp;
+    const std::wstring folder = Utf8ToWide(temp.path);
+    std::wstring error;
+    auto first = CSingleInstance::Acquire(folder, error);
+    ASSERT_TRUE(first && first->IsFirst()) << WideToUtf8(error);
+    Received received;
+    ASSERT_TRUE(first->StartListening([&](std::wstring name) { received.Add(std::move(name)); }, error));
+
+    enum class Sender { GaveUpBeforeTheAnswer, GaveUpAtTheAnswer, Confirmed, EarlierVersion };
+    const struct {
+        Sender sender;
+        bool taken;
+    } cases[] = {{Sender::GaveUpBeforeTheAnswer, false},
+                 {Sender::GaveUpAtTheAnswer, false},
+                 {Sender::Confirmed, true},
+                 {Sender::EarlierVersion, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.sender));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const timeval patience{30, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        const sockaddr_un address = InstanceSocketAddress(temp.path);
+        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const std::string name = "/home/game.pgn";
+        const uint32_t word =
+            static_cast<uint32_t>(name.size()) | (c.sender == Sender::EarlierVersion ? 0 : kConfirmedHandOver);
+        const unsigned char header[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+                                         static_cast<unsigned char>(word >> 16),
+                                         static_cast<unsigned char>(word >> 24)};
+        ASSERT_EQ(send(fd, header, 4, 0), 4);
+        ASSERT_EQ(send(fd, name.data(), name.size(), 0), static_cast<ssize_t>(name.size()));
+        if (c.sender != Sender::GaveUpBeforeTheAnswer) {
+            char answer = 0;
+            EXPECT_EQ(recv(fd, &answer, 1, 0), 1);
+            EXPECT_EQ(answer, 'Y');
+        }
+        if (c.sender == Sender::Confirmed) {
+            EXPECT_EQ(send(fd, "C", 1, 0), 1);
+        }
+        close(fd);
+        // The first serves one start after the other: once the next one is
+        // taken, this one was settled.
+        ASSERT_TRUE(CSingleInstance::HandOverFile(folder, L"/home/next.pgn"));
+        ASSERT_TRUE(received.AwaitName(L"/home/next.pgn")) << "the next hand-over was not taken";
+        const std::vector<std::wstring> expected = c.taken
+            ? std::vector<std::wstring>{L"/home/game.pgn", L"/home/next.pgn"}
+            : std::vector<std::wstring>{L"/home/next.pgn"};
+        EXPECT_EQ(received.Get(), expected);
+        std::lock_guard guard(received.mutex);
+        received.names.clear();
+    }
+}
+
+// A running instance that does not answer (stopped: its socket takes the
+// connection, nobody reads it) is given up on within the time-out.
+TEST(SingleInstance, ASecondStartGivesUpOnAFirstThatDoesNotAnswer)
+{
+    TempFolder temp;
+    const std::wstring folder = Utf8ToWide(temp.path);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = InstanceSocketAddress(temp.path);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(CSingleInstance::HandOverFile(folder, L"/home/game.pgn", std::chrono::milliseconds(200)));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "it waited on";
+    close(listener);
 }
 
 TEST(SingleInstance, NamesOver4KiBAreRefusedOnBothSides)
@@ -95,6 +180,8 @@ TEST(SingleInstance, NamesOver4KiBAreRefusedOnBothSides)
 
     // A peer that announces more than 4 KiB is answered 'N' before it sends.
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const timeval patience{30, 0}; // the answer's read fails, not hangs, when none comes
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     const sockaddr_un address = InstanceSocketAddress(temp.path);
     ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const unsigned char header[4] = {0x01, 0x20, 0, 0}; // 8193 bytes
@@ -164,7 +251,7 @@ TEST(SingleInstanceFallback, ATakenTmpFolderFallsBackToTheUsersDataFolder)
     ASSERT_EQ(mkdir(taken.c_str(), 0777), 0);
     chmod(taken.c_str(), 0777);
     chmod(temp.path.c_str(), 0777);
-    testsupport::COtherUserChild child(user, user, 022, [&](testsupport::COtherUserChild&) {
+    testsupport::COtherUserChild child(user, user, 022, [&](testsupport::CTestChild&) {
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("XDG_DATA_HOME");
         setenv("HOME", temp.path.c_str(), 1);

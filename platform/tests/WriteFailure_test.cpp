@@ -2,6 +2,7 @@
 #include "platform/Exception.h"
 #include "platform/File.h"
 #include "platform/WriteFailure.h"
+#include "platform/tests/TestChild.h"
 
 #include <gtest/gtest.h>
 
@@ -86,21 +87,16 @@ TEST(WriteFailure, CountsWithoutFailingAndEndsWithItsScope)
 TEST(WriteFailure, EndsTheProcessAtTheLimitBeforeTheWrite)
 {
     const fs::path path = Folder() / "killed.bin";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    testsupport::CTestChild writer("a writer with a limit", [&](testsupport::CTestChild&) {
         CFile file;
         file.Open(path.wstring(), CFile::modeCreate | CFile::modeWrite);
         ScopedWriteFailure killed(6, ENOSPC, ScopedWriteFailure::AtLimit::EndProcess);
         file.Write("abc", 3);
         file.Write("def", 3);
         file.Write("g", 1);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), ScopedWriteFailure::kEndedStatus);
+        return 0;
+    });
+    EXPECT_EQ(writer.Finish(), ScopedWriteFailure::kEndedStatus);
     EXPECT_EQ(Contents(path), "abcdef");
 }
 

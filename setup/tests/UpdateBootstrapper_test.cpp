@@ -4,6 +4,7 @@
 // device) is never installed, and the program is still started again.
 #include "setup/DetachedSignature.h"
 #include "setup/tests/SetupTestSupport.h"
+#include "platform/tests/TestChild.h"
 
 #include <atomic>
 #include <csignal>
@@ -58,8 +59,7 @@ protected:
         const std::string program = (m_program / "talvorn").string();
         const auto pid = SpawnProcess(program, {program, "--sleep", "0"}, {}, error);
         EXPECT_TRUE(pid);
-        int status = 0;
-        waitpid(*pid, &status, 0);
+        EXPECT_TRUE(testsupport::WaitForProcess(*pid, testsupport::kChildTimeOut)) << "the program did not end";
         fs::remove(m_record / "ended");
         return *pid;
     }
@@ -89,8 +89,7 @@ TEST_F(UpdateBootstrapperTest, WaitsForTheProgramInstallsAndRestartsItUpdated)
     const auto sleeping = SpawnProcess(program, {program, "--sleep", "700"}, {}, error);
     ASSERT_TRUE(sleeping);
     EXPECT_EQ(Restivo(*sleeping).m_exitCode, 0);
-    int status = 0;
-    waitpid(*sleeping, &status, 0);
+    EXPECT_TRUE(testsupport::WaitForProcess(*sleeping, testsupport::kChildTimeOut)) << "the program did not end";
 
     EXPECT_EQ(Record("installer", std::chrono::milliseconds(0)), "--nodelete\n" + m_cab.string() + "\nprogram-ended\n");
     EXPECT_FALSE(fs::exists(m_cab));

@@ -262,11 +262,13 @@ TEST_F(OnlineSession, HostileOrSilentServersEndInACleanDisconnect)
             connection.ReadPacket(3s); // until the client gives up
         });
         COnlineSettings settings = server.ClientSettings();
-        settings.m_replyTimeout = 300ms;
+        // Only the silent server may meet the reply time-out: the others'
+        // answers must arrive before it however busy the machine is.
+        settings.m_replyTimeout = behaviour == Silence ? 300ms : 60s;
         m_listener = CRecordingSessionListener();
         auto session = Connect(settings);
         EXPECT_TRUE(PumpUntil(
-            m_queue, [&] { return m_listener.m_disconnects == 1; }, 3s));
+            m_queue, [&] { return m_listener.m_disconnects == 1; }, 30s));
         EXPECT_TRUE(m_listener.m_startedKeys.empty());
         EXPECT_EQ(session->HasTimedOut(), behaviour == Silence);
         const SessionFailure expected[] = {

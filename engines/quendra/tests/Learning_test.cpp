@@ -24,6 +24,7 @@
 #include "engines/quendra/tests/EngineFilesTestSupport.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Utf8.h"
+#include "platform/tests/TestChild.h"
 
 using namespace quendra;
 
@@ -255,16 +256,13 @@ TEST_F(LearningTest, SaveKilledHalfwayLeavesTheOldFile)
     WriteFile(before);
     for (int i = 0; i < 600; ++i)
         Learn(0x1000 + i, 0x2000 + i * 977, i % 2, 5, 0x0C1C, 50);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    talvorn::testsupport::CTestChild saver("a save of the learning file", [](talvorn::testsupport::CTestChild&) {
         SetReplaceFileHook([] { ::raise(SIGKILL); });
         SaveLearningFile();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        return 0;
+    });
+    const std::optional<int> status = saver.WaitStatus();
+    ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
     EXPECT_EQ(Bytes(FilePath()), before);
     // Without the kill the same save replaces the file.
     SaveLearningFile();
