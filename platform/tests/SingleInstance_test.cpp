@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -70,15 +71,25 @@ struct Received {
     }
 };
 
-TEST(SingleInstance, ASecondProcessHandsItsFileToTheFirstAndEnds)
-{
+// A first instance listening in a folder of its own; what it received.
+class ListeningInstance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::wstring error;
+        first = CSingleInstance::Acquire(folder, error);
+        ASSERT_TRUE(first && first->IsFirst()) << WideToUtf8(error);
+        ASSERT_TRUE(first->StartListening([this](std::wstring name) { received.Add(std::move(name)); }, error));
+    }
+
     TempFolder temp;
     const std::wstring folder = Utf8ToWide(temp.path);
-    std::wstring error;
-    auto first = CSingleInstance::Acquire(folder, error);
-    ASSERT_TRUE(first && first->IsFirst()) << WideToUtf8(error);
     Received received;
-    ASSERT_TRUE(first->StartListening([&](std::wstring name) { received.Add(std::move(name)); }, error));
+    std::unique_ptr<CSingleInstance> first;
+};
+
+TEST_F(ListeningInstance, ASecondProcessHandsItsFileToTheFirstAndEnds)
+{
 
     // The second start is a process of its own: this one has the listening
     // thread.
@@ -94,15 +105,8 @@ TEST(SingleInstance, ASecondProcessHandsItsFileToTheFirstAndEnds)
 // gets to it, so the file is never open in both. Only a sender that saw the
 // first's 'Y' and confirmed it hands the file over; a sender of an earlier
 // version, which confirms nothing, still does.
-TEST(SingleInstance, AHandOverItsSenderGaveUpOnIsDropped)
+TEST_F(ListeningInstance, AHandOverItsSenderGaveUpOnIsDropped)
 {
-    TempFolder temp;
-    const std::wstring folder = Utf8ToWide(temp.path);
-    std::wstring error;
-    auto first = CSingleInstance::Acquire(folder, error);
-    ASSERT_TRUE(first && first->IsFirst()) << WideToUtf8(error);
-    Received received;
-    ASSERT_TRUE(first->StartListening([&](std::wstring name) { received.Add(std::move(name)); }, error));
 
     enum class Sender { GaveUpBeforeTheAnswer, GaveUpAtTheAnswer, Confirmed, EarlierVersion };
     const struct {
@@ -165,15 +169,8 @@ TEST(SingleInstance, ASecondStartGivesUpOnAFirstThatDoesNotAnswer)
     close(listener);
 }
 
-TEST(SingleInstance, NamesOver4KiBAreRefusedOnBothSides)
+TEST_F(ListeningInstance, NamesOver4KiBAreRefusedOnBothSides)
 {
-    TempFolder temp;
-    const std::wstring folder = Utf8ToWide(temp.path);
-    std::wstring error;
-    auto first = CSingleInstance::Acquire(folder, error);
-    ASSERT_TRUE(first);
-    Received received;
-    ASSERT_TRUE(first->StartListening([&](std::wstring name) { received.Add(std::move(name)); }, error));
 
     EXPECT_FALSE(CSingleInstance::HandOverFile(folder, std::wstring(4097, L'x')));
     EXPECT_TRUE(CSingleInstance::HandOverFile(folder, std::wstring(4096, L'x')));
