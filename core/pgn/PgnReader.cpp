@@ -399,7 +399,11 @@ void BuildPgnLine(LineBuild& build, const std::vector<PgnElement>& elements, CPo
     std::wstring variationName;
     bool cut = false;
     const PgnGameTree& tree = build.tree;
+    // A comment before the line's first move, or one after a variation: it
+    // belongs in front of the move that follows, where the writer puts a
+    // comment before a move.
     std::optional<std::wstring> waiting;
+    bool afterVariation = false;
     CMoveUndo lastUndo;
     LineFacts facts;
     // Room for every move of a game as long as real games run. A longer line
@@ -434,6 +438,7 @@ void BuildPgnLine(LineBuild& build, const std::vector<PgnElement>& elements, CPo
                 ApplyCommentText(std::move(*waiting), position, node.m_annotations, false);
                 waiting.reset();
             }
+            afterVariation = false;
             if (oneKingEach && !move->IsNull() && ColourOf(position.GetPiece(move->from)) == position.GetSideToMove()) {
                 // A legal move of the side to move: its king is safe afterwards,
                 // and a check can only come from the move itself.
@@ -464,14 +469,23 @@ void BuildPgnLine(LineBuild& build, const std::vector<PgnElement>& elements, CPo
             break;
         case PgnElement::kComment: {
             std::wstring text = NormalizeComment(tree.Text(element));
-            if (CMoveNode* last = lastMove())
+            if (afterVariation) {
+                // Several comments between the variations and the move are
+                // all kept, in their order.
+                if (!waiting || waiting->empty())
+                    waiting = std::move(text);
+                else if (!text.empty())
+                    *waiting += L' ' + text;
+            } else if (CMoveNode* last = lastMove()) {
                 ApplyCommentText(std::move(text), position, last->m_annotations, true);
-            else
+            } else {
                 waiting = std::move(text);
+            }
             break;
         }
         case PgnElement::kVariation: {
             if (line.IsEmpty() || tree.Variation(element).empty()) break;
+            afterVariation = true;
             const int index = line.GetSize() - 1;
             CMoveNode& node = line[index];
             CPosition before(position);
@@ -483,6 +497,10 @@ void BuildPgnLine(LineBuild& build, const std::vector<PgnElement>& elements, CPo
         }
         }
     }
+    // A comment after the line's last variation with no move following
+    // stays with the line's last move, after it.
+    if (waiting && afterVariation)
+        if (CMoveNode* last = lastMove()) ApplyCommentText(std::move(*waiting), position, last->m_annotations, true);
 }
 
 } // namespace
