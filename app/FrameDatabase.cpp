@@ -4,6 +4,7 @@
 #include "app/OpenedFileKind.h"
 #include "core/pgn/PgnFileText.h"
 #include "core/pgn/PgnGame.h"
+#include "databases/CreatedFamily.h"
 #include "databases/FileFormats.h"
 #include "databases/ListedGames.h"
 #include "databases/native/NativeGameDatabase.h"
@@ -504,9 +505,15 @@ bool CFrameDatabase::SaveAsNewGame()
             number = m_database->AppendGame(m_host.GetGameForWriting());
             return;
         }
-        std::unique_ptr<CGameDatabase> target = Open(path, true, false);
-        changes = target->DescribeChangesOnWrite(m_host.GetGameForWriting());
-        number = target->AppendGame(m_host.GetGameForWriting());
+        // A file made here for the game goes again, before the failure is
+        // told, when the game cannot be written into it (a full disk).
+        CCreatedFamily created(WideToUtf8(path));
+        {
+            std::unique_ptr<CGameDatabase> target = Open(path, true, false);
+            changes = target->DescribeChangesOnWrite(m_host.GetGameForWriting());
+            number = target->AppendGame(m_host.GetGameForWriting());
+        }
+        created.Keep();
     });
     if (saved) {
         m_host.OnGameSaved(SavedText(number, path));

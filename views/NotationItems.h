@@ -37,7 +37,7 @@ inline constexpr int Result = 30;
 } // namespace NotationKind
 
 namespace NotationColour {
-inline constexpr uint32_t MainLine = 0;
+inline constexpr uint32_t MainLine = kPlainTextColour;
 inline constexpr uint32_t Variation = 0x909090;
 inline constexpr uint32_t Comment = 0xE00000;
 inline constexpr uint32_t Eval = 0xA000A0;

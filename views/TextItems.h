@@ -21,6 +21,10 @@ inline constexpr uint32_t Underlined = 0x40;  // text in the underlined font
 inline constexpr uint32_t MagentaKey = 0x100; // picture with 0xFF00FF transparent
 } // namespace TextItemFlag
 
+// An item's colour is 0x00BBGGRR as chosen for a light window; black is the
+// plain text, which the control draws in the theme's text colour.
+inline constexpr uint32_t kPlainTextColour = 0x000000;
+
 // A picture shown by an item; the window side holds the pixels.
 class CTextItemImage {
 public:

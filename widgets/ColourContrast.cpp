@@ -29,6 +29,21 @@ uint32_t Mix(uint32_t from, uint32_t to, int step)
     return mixed;
 }
 
+// `text` where it reaches `ratio` on `background`; else `text` mixed with the
+// extreme that contrasts more with the background just enough to reach it, or
+// that extreme itself.
+uint32_t ColourAtContrast(uint32_t text, uint32_t background, double ratio)
+{
+    text &= 0xFFFFFF;
+    if (ContrastRatio(text, background) >= ratio) return text;
+    constexpr uint32_t kBlack = 0x000000;
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    const uint32_t extreme = IsDarkBackground(background) ? kWhite : kBlack;
+    for (int step = 1; step < 16; ++step)
+        if (const uint32_t mixed = Mix(text, extreme, step); ContrastRatio(mixed, background) >= ratio) return mixed;
+    return extreme;
+}
+
 } // namespace
 
 double ContrastRatio(uint32_t first, uint32_t second)
@@ -45,15 +60,12 @@ bool IsDarkBackground(uint32_t background)
 
 uint32_t ReadableTextColour(uint32_t text, uint32_t background)
 {
-    text &= 0xFFFFFF;
-    if (ContrastRatio(text, background) >= kReadableContrast) return text;
-    constexpr uint32_t kBlack = 0x000000;
-    constexpr uint32_t kWhite = 0xFFFFFF;
-    const uint32_t extreme = IsDarkBackground(background) ? kWhite : kBlack;
-    for (int step = 1; step < 16; ++step)
-        if (const uint32_t mixed = Mix(text, extreme, step); ContrastRatio(mixed, background) >= kReadableContrast)
-            return mixed;
-    return extreme;
+    return ColourAtContrast(text, background, kReadableContrast);
+}
+
+uint32_t PlainTextColour(uint32_t themeText, uint32_t background)
+{
+    return ColourAtContrast(themeText, background, kStrongContrast);
 }
 
 } // namespace talvorn

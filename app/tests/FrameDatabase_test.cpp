@@ -566,6 +566,68 @@ TEST_F(FrameDatabaseTest, NewDatabaseKeepsStateOnTheSamePathOnly)
     EXPECT_EQ(m_frame.GetCurrentDatabase()->GetGameCount(), 0);
 }
 
+// New Database and Save As New Game into a new file, in each format, with
+// the disk full at each of their writes: either the database is made (an
+// empty PGN file is a whole database) with the game saved into it, or the
+// failure is told and no file of the new name is left; the database that was
+// open stays open.
+TEST_F(FrameDatabaseTest, AnOperationThatFailsToMakeADatabaseLeavesNoFileBehind)
+{
+    const std::wstring open = MakeDatabase("open.pgn", 1);
+    m_host.m_game = GameOf(L"Saved");
+    const auto familyOf = [this](const std::string& stem) {
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder))
+            if (entry.path().filename().string().starts_with(stem + ".")) files.push_back(entry.path().filename());
+        return files;
+    };
+    const struct {
+        const char* name;
+        std::function<void(CFrameDatabase&)> run;
+        std::vector<std::wstring> whites; // of the new database when it is made
+    } operations[] = {
+        {"New Database", [](CFrameDatabase& frame) { frame.NewDatabase(); }, {}},
+        {"Save As New Game", [](CFrameDatabase& frame) { frame.SaveAsNewGame(); }, {L"Saved"}},
+    };
+    for (const auto& operation : operations) {
+        for (const char* extension : {"pgn", "krh"}) {
+            SCOPED_TRACE(std::string(operation.name) + " ." + extension);
+            // Where the operation can be cut: after each of its writes.
+            std::vector<uint64_t> boundaries{0};
+            {
+                m_host.m_chosenFile = PathOf(std::string("counted.") + extension);
+                ScopedWriteFailure counting(ScopedWriteFailure::kNever);
+                operation.run(m_frame);
+                const std::vector<uint64_t> writes = counting.WriteBoundaries();
+                boundaries.insert(boundaries.end(), writes.begin(), writes.end());
+            }
+            for (const std::string& file : familyOf("counted"))
+                fs::remove(m_folder / file);
+            for (const uint64_t allowed : boundaries) {
+                SCOPED_TRACE(::testing::Message() << allowed << " bytes written");
+                m_frame.SetCurrentDatabase(open, false);
+                m_host.m_errors.clear();
+                m_host.m_informations.clear();
+                m_host.m_chosenFile = PathOf(std::string("newdb.") + extension);
+                {
+                    ScopedWriteFailure full(allowed);
+                    operation.run(m_frame);
+                }
+                if (m_host.m_errors.empty()) {
+                    EXPECT_EQ(WhitesOf(m_host.m_chosenFile), operation.whites);
+                } else {
+                    EXPECT_EQ(m_host.m_errors.size(), 1u);
+                    EXPECT_NE(m_host.m_errors[0].find(L"No space left on device"), std::wstring::npos);
+                    EXPECT_EQ(familyOf("newdb"), std::vector<std::string>{});
+                    EXPECT_EQ(m_frame.GetCurrentDatabase()->GetPath(), open);
+                }
+                for (const std::string& file : familyOf("newdb"))
+                    fs::remove(m_folder / file);
+            }
+        }
+    }
+}
+
 TEST_F(FrameDatabaseTest, DialogResults)
 {
     const std::wstring first = MakeDatabase("first.pgn", 2);

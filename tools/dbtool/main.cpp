@@ -13,6 +13,7 @@
 #include "core/util/PathHelpers.h"
 #include "core/util/ProgressJob.h"
 #include "core/util/TextUtilities.h"
+#include "databases/CreatedFamily.h"
 #include "databases/FileFormats.h"
 #include "databases/HeaderSearchMask.h"
 #include "databases/native/NativeGameDatabase.h"
@@ -196,61 +197,6 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
         throw std::runtime_error(WideToUtf8(ReadOnlyDatabaseMessage(Utf8ToWide(path))));
     return database;
 }
-
-// The files of target's family (the same name before the extension) that a
-// failed import made: removed, so that it leaves nothing behind. Another
-// import may have made the family meanwhile and be writing it: the files
-// stay while another writer holds the family's lock.
-class CCreatedFamily {
-public:
-    explicit CCreatedFamily(const std::string& target) : m_target(target)
-    {
-        std::error_code error;
-        if (std::filesystem::exists(target, error)) return;
-        m_watching = true;
-        Visit([this](const std::filesystem::path& file) { m_before.push_back(file); });
-    }
-    void Keep() { m_watching = false; }
-    // True until Keep(): the target did not exist before the import.
-    bool Removes() const { return m_watching; }
-    ~CCreatedFamily()
-    {
-        if (!m_watching) return;
-        std::unique_ptr<CFileWriteLock> lock;
-        try {
-            lock = std::make_unique<CFileWriteLock>(Utf8ToWide(m_target), std::chrono::milliseconds(0));
-        } catch (const CFileException&) {
-            return;
-        }
-        const std::filesystem::path lockFile = lock->LockedFile();
-        Visit([&](const std::filesystem::path& file) {
-            std::error_code error;
-            if (file.filename() != lockFile.filename() &&
-                std::find(m_before.begin(), m_before.end(), file) == m_before.end())
-                std::filesystem::remove(file, error);
-        });
-    }
-    CCreatedFamily(const CCreatedFamily&) = delete;
-    CCreatedFamily& operator=(const CCreatedFamily&) = delete;
-
-private:
-    template <class Function>
-    void Visit(Function&& visit) const
-    {
-        const std::filesystem::path target(m_target);
-        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-        const std::string stem = target.stem().string() + ".";
-        std::error_code error;
-        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            if (name.starts_with(stem) && it->is_regular_file(error)) visit(it->path());
-        }
-    }
-
-    std::string m_target;
-    bool m_watching = false;
-    std::vector<std::filesystem::path> m_before;
-};
 
 // An import into an existing PGN file that fails part way (a full disk)
 // keeps the games appended before the failure, each whole, and cuts back

@@ -78,6 +78,7 @@ void CTextItemCtrl::UpdateSysColours()
     m_highlightText = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
     const bool readOnly = m_model && m_model->IsReadOnly();
     m_background = wxSystemSettings::GetColour(readOnly ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_WINDOW);
+    m_plainText = wxSystemSettings::GetColour(readOnly ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_WINDOWTEXT);
     SetBackgroundColour(m_background);
 }
 
@@ -142,9 +143,15 @@ void CTextItemCtrl::DrawFragment(wxDC& dc, const CTextFragment& fragment)
         return;
     }
     const bool selected = &item == m_model->GetSelectedItem();
-    // The items' colours are chosen for a light window: on a dark theme's
-    // background they are drawn lighter.
-    const COLORREF colour = ReadableTextColour(item.m_colour, FromWxColour(m_background));
+    // The items' colours are chosen for a light window. The plain text
+    // (black there) is drawn in the theme's text colour, strong enough to
+    // stand apart from the grey variations; the other colours are drawn
+    // lighter on a dark theme's background, just enough to read, so that the
+    // variations stay grey.
+    const COLORREF background = FromWxColour(m_background);
+    const COLORREF colour = (item.m_colour & 0xFFFFFF) == kPlainTextColour
+        ? PlainTextColour(FromWxColour(m_plainText), background)
+        : ReadableTextColour(item.m_colour, background);
     // The theme's selection colours need not read on each other either.
     const wxColour text = selected ? ReadableOn(m_highlightText, m_highlight) : ToWxColour(colour);
     dc.SetTextForeground(text);

@@ -78,6 +78,8 @@ private:
     wxBitmap m_measureBitmap;
     wxFont m_figurineFont;
     wxColour m_background;
+    // The theme's text colour for the background, for plain (black) items.
+    wxColour m_plainText;
     wxColour m_highlight;
     wxColour m_highlightText;
     bool m_started = false;

@@ -59,6 +59,38 @@ TEST(ColourContrast, TextThatDoesNotReadOnItsBackgroundIsMovedAwayFromItKeepingI
     EXPECT_EQ(ReadableTextColour(0x808080, 0x777777), 0x000000u);
 }
 
+// The notation's main line (plain text) and its grey variations on light and
+// dark themes: the main line in the theme's text colour, made stronger where
+// that is weak, the variations grey at the readable contrast, and the two
+// told apart by their brightness alone.
+TEST(ColourContrast, ThePlainTextStandsApartFromGreyTextOnEveryTheme)
+{
+    constexpr uint32_t kGrey = 0x909090; // as a light window draws a variation
+    const struct {
+        uint32_t background, themeText;
+        bool themeTextKept;
+    } themes[] = {
+        {0xFFFFFF, 0x000000, true},  // black on white
+        {0xFFFFFF, 0x363432, true},  // a light theme's dark grey text
+        {0x2D2D2D, 0xECEEEE, true},  // a dark theme's light text on its view
+        {0x353535, 0xECEEEE, true},  // and on its face
+        {0x2D2D2D, 0x909090, false}, // a dark theme whose text is dim
+        {0x000000, 0xFFFFFF, true},  // high contrast, inverse
+    };
+    for (const auto& t : themes) {
+        SCOPED_TRACE(::testing::Message() << std::hex << t.themeText << " on " << t.background);
+        const uint32_t plain = PlainTextColour(t.themeText, t.background);
+        const uint32_t grey = ReadableTextColour(kGrey, t.background);
+        EXPECT_EQ(plain == t.themeText, t.themeTextKept);
+        EXPECT_GE(ContrastRatio(plain, t.background), kStrongContrast);
+        EXPECT_GE(ContrastRatio(grey, t.background), kReadableContrast);
+        EXPECT_GE(ContrastRatio(plain, grey), 1.5);
+        // Still grey.
+        EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
+        EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF);
+    }
+}
+
 TEST(ColourContrast, WhiteReadsOnADarkThemesFace)
 {
     EXPECT_TRUE(IsDarkBackground(0x2D2D2D));

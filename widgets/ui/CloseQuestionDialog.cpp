@@ -2,6 +2,7 @@
 
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DialogTemplateWx.h"
+#include "widgets/ui/DefaultButtonFocus.h"
 #include "widgets/ui/ModalAnswer.h"
 #include "widgets/ui/TextWrapWx.h"
 
@@ -36,6 +37,7 @@ CCloseQuestionDialog::CCloseQuestionDialog(wxWindow* parent, const std::wstring&
     m_safe = new wxButton(this, wxID_CANCEL, wxString(safeAnswer));
     m_other = new wxButton(this, wxID_ANY, wxString(otherAnswer));
     m_safe->SetDefault();
+    MarkDefaultButtonWhenShown(*this);
     SetEscapeId(wxID_CANCEL);
     const int buttonsWidth = m_safe->GetBestSize().x + m_other->GetBestSize().x + 4 * margin;
     auto* buttons = new wxBoxSizer(buttonsWidth <= width ? wxHORIZONTAL : wxVERTICAL);

@@ -1,5 +1,6 @@
 #include "widgets/ui/MessageBox.h"
 
+#include "widgets/ui/DefaultButtonFocus.h"
 #include "widgets/ui/TextWrapWx.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DialogTemplateWx.h"
@@ -33,12 +34,25 @@ wxArtID IconArt(long icon)
     }
 }
 
+// The toolkit's box, its default button marked from its first paint.
+class CToolkitMessageDialog : public wxMessageDialog {
+public:
+    using wxMessageDialog::wxMessageDialog;
+
+    int ShowModal() override
+    {
+        const CToolkitBoxFocus focus;
+        return wxMessageDialog::ShowModal();
+    }
+};
+
 } // namespace
 
 CMessageBoxDialog::CMessageBoxDialog(wxWindow* parent, const wxString& message, const wxString& caption, long style)
     : wxMessageDialogBase(parent, message, caption, style)
 {
     wxDialog::Create(m_parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX);
+    MarkDefaultButtonWhenShown(*this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
         const int id = event.GetId();
         if (id != wxID_OK && id != wxID_YES && id != wxID_NO && id != wxID_CANCEL) {
@@ -134,7 +148,7 @@ std::unique_ptr<wxMessageDialogBase> MakeMessageDialog(wxWindow* parent, const w
     const CScreenInfo screen = GetScreenInfo();
     const int width = screen.m_workArea.IsEmpty() ? screen.m_width : screen.m_workArea.Width();
     if (width < ScaleX(kNarrowScreenWidth)) return std::make_unique<CMessageBoxDialog>(parent, message, caption, style);
-    return std::make_unique<wxMessageDialog>(parent, message, caption, style);
+    return std::make_unique<CToolkitMessageDialog>(parent, message, caption, style);
 }
 
 int ShowMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent)

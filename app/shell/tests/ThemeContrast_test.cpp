@@ -69,17 +69,25 @@ COLORREF DominantColour(const wxImage& image, const wxRect& area)
     return dominant;
 }
 
+// The text's colour in the area: the pixel that stands out most from the
+// area's background (the background where nothing is drawn on it).
+COLORREF TextColourIn(const wxImage& image, const wxRect& area)
+{
+    const COLORREF background = DominantColour(image, area);
+    const wxRect inside = area.Intersect(wxRect(image.GetSize()));
+    COLORREF strongest = background;
+    for (int y = inside.y; y < inside.GetBottom() + 1; ++y)
+        for (int x = inside.x; x < inside.GetRight() + 1; ++x)
+            if (ContrastRatio(PixelOf(image, x, y), background) > ContrastRatio(strongest, background))
+                strongest = PixelOf(image, x, y);
+    return strongest;
+}
+
 // How the text in the area reads: its strongest pixel against the area's
 // background (1 where nothing is drawn on it).
 double TextContrast(const wxImage& image, const wxRect& area)
 {
-    const COLORREF background = DominantColour(image, area);
-    const wxRect inside = area.Intersect(wxRect(image.GetSize()));
-    double strongest = 1.0;
-    for (int y = inside.y; y < inside.GetBottom() + 1; ++y)
-        for (int x = inside.x; x < inside.GetRight() + 1; ++x)
-            strongest = std::max(strongest, ContrastRatio(PixelOf(image, x, y), background));
-    return strongest;
+    return ContrastRatio(TextColourIn(image, area), DominantColour(image, area));
 }
 
 // What a window that draws itself shows, drawn on a bitmap of its size.
@@ -343,6 +351,31 @@ TEST_F(ThemeContrastTest, MarksAndTheSelectedItemRead)
         EXPECT_GE(TextContrast(image, wxRect(area.left, area.top, area.Width(), area.Height())), kReadableContrast)
             << "item " << i;
     }
+    text->Destroy();
+}
+
+// The notation's main line and its variations are told apart by colour, as
+// on a light theme: the main line in the theme's text colour, strong, the
+// variations in a grey that reads but is clearly dimmer.
+TEST_F(ThemeContrastTest, TheMainLineStandsApartFromItsVariations)
+{
+    auto* text = new CTextItemCtrl(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 120));
+    CTextItemModel& model = text->Model();
+    model.SetLeftMargin(2);
+    model.InsertItem(0, L"1.e4 WWW", nullptr, 0, NotationColour::MainLine, 0, 0, 0);
+    model.InsertItem(1, L"1.d4 WWW", nullptr, TextItemFlag::NewLine, NotationColour::Variation, 0, 0, 0);
+    talvorn::testing::PumpPending();
+    const wxImage image = Rendered(*text, "main-line-and-variation");
+    const auto areaOf = [&](int item) {
+        const CRect area = model.GetItem(item).Area();
+        return wxRect(area.left, area.top, area.Width(), area.Height());
+    };
+    const COLORREF background = DominantColour(image, areaOf(0));
+    const COLORREF main = TextColourIn(image, areaOf(0));
+    const COLORREF variation = TextColourIn(image, areaOf(1));
+    EXPECT_GE(ContrastRatio(main, background), kStrongContrast);
+    EXPECT_GE(ContrastRatio(variation, background), kReadableContrast);
+    EXPECT_GE(ContrastRatio(main, variation), 1.5) << std::hex << main << " and " << variation;
     text->Destroy();
 }
 
