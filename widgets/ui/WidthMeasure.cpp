@@ -1,0 +1,47 @@
+#include "widgets/ui/WidthMeasure.h"
+
+namespace talvorn {
+
+bool IsAtPassingSize(const wxWindow& window)
+{
+    const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(&window));
+    if (top == nullptr) return false;
+    const wxSize size = top->GetSize();
+    const wxSize least = top->GetMinSize();
+    return (least.x > 0 && size.x < least.x) || (least.y > 0 && size.y < least.y);
+}
+
+CWidthMeasure::CWidthMeasure(wxWindow& window, std::function<void(int width)> measure)
+    : m_state(std::make_shared<State>())
+{
+    m_state->m_window = &window;
+    m_state->m_measure = std::move(measure);
+    const std::weak_ptr<State> state = m_state;
+    window.Bind(wxEVT_SIZE, [state, &window](wxSizeEvent& event) {
+        event.Skip();
+        // After the window's own handling of the new size.
+        window.CallAfter([state] {
+            if (const auto alive = state.lock()) alive->MeasureIfChanged();
+        });
+    });
+    window.Bind(wxEVT_PAINT, [state](wxPaintEvent& event) {
+        if (const auto alive = state.lock()) alive->MeasureIfChanged();
+        event.Skip();
+    });
+}
+
+void CWidthMeasure::MeasureAgain()
+{
+    m_state->m_measuredWidth = 0;
+    m_state->MeasureIfChanged();
+}
+
+void CWidthMeasure::State::MeasureIfChanged()
+{
+    const int width = m_window->GetClientSize().x;
+    if (width <= 0 || width == m_measuredWidth || IsAtPassingSize(*m_window)) return;
+    m_measuredWidth = width;
+    m_measure(width);
+}
+
+} // namespace talvorn
