@@ -65,8 +65,13 @@ void CGamesTree::WrapNames(int width)
         wxRect text;
         if (data == nullptr || !GetBoundingRect(item, text, true)) continue;
         // A name longer than the room right of its indent takes more lines.
+        // A tree with no room there (the few pixels a new window passes
+        // through) shows nothing of it: the name is left as it was, not
+        // broken after every letter.
         const int left = CalcUnscrolledPosition(text.GetPosition()).x;
-        const wxString wrapped = WrapTextToWidth(wxString(data->m_name), *this, width - left - ScaleX(4));
+        const int room = width - left - ScaleX(4);
+        if (room <= 0) continue;
+        const wxString wrapped = WrapTextToWidth(wxString(data->m_name), *this, room);
         if (GetItemText(item) == wrapped) continue;
         SetItemText(item, wrapped);
         rowsChanged = true;

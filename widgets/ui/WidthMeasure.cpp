@@ -2,15 +2,6 @@
 
 namespace talvorn {
 
-bool IsAtPassingSize(const wxWindow& window)
-{
-    const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(&window));
-    if (top == nullptr) return false;
-    const wxSize size = top->GetSize();
-    const wxSize least = top->GetMinSize();
-    return (least.x > 0 && size.x < least.x) || (least.y > 0 && size.y < least.y);
-}
-
 CWidthMeasure::CWidthMeasure(wxWindow& window, std::function<void(int width)> measure)
     : m_state(std::make_shared<State>())
 {
@@ -39,7 +30,7 @@ void CWidthMeasure::MeasureAgain()
 void CWidthMeasure::State::MeasureIfChanged()
 {
     const int width = m_window->GetClientSize().x;
-    if (width <= 0 || width == m_measuredWidth || IsAtPassingSize(*m_window)) return;
+    if (width <= 0 || width == m_measuredWidth) return;
     m_measuredWidth = width;
     m_measure(width);
 }

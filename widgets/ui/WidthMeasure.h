@@ -2,8 +2,8 @@
 // What a window lays out to its width (a tree's names broken into lines) is
 // measured at the width it is drawn at. A new window passes through sizes
 // the toolkit reports for a moment before the window manager sizes it (4 x 26
-// pixels): nothing is measured then, and whatever was measured at another
-// width is measured again at the real one before the window is drawn.
+// pixels): what was measured at such a width is measured again at the real
+// one before the window is drawn there.
 
 #include <wx/window.h>
 
@@ -12,18 +12,13 @@
 
 namespace talvorn {
 
-// Whether the window's top-level window is smaller than the least size it
-// was given: a size it passes through, not the one it will be shown at.
-bool IsAtPassingSize(const wxWindow& window);
-
 class CWidthMeasure {
 public:
     // `measure` gets the window's client width; it runs after each change of
     // that width (once the change is handled) and before a paint at a width
     // it has not measured.
     CWidthMeasure(wxWindow& window, std::function<void(int width)> measure);
-    // Measures at the window's width now (its contents changed), unless the
-    // window is at a passing size; a paint at its real size measures then.
+    // Measures at the window's width now (its contents changed).
     void MeasureAgain();
 
 private:

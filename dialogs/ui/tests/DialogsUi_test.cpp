@@ -332,8 +332,8 @@ TEST_F(DialogsUiTest, GamesTreeSendsGamesAndAGroupsDoubleTapItsFirstGame)
 
 // The names are broken to the width the tree is shown at. A window passes
 // through a size of a few pixels (4 x 26) before the window manager sizes it:
-// nothing is broken for that size; names broken for a narrower tree are
-// joined again when it grows, and the rows below move up under them.
+// no name is broken after every letter for it; names broken for a narrower
+// tree are joined again when it grows, and the rows below move up under them.
 TEST_F(DialogsUiTest, GamesTreeBreaksItsNamesAtTheWidthItIsDrawnAt)
 {
     talvorn::testing::CFakeGameDatabase database({{L"Alekhine Defense", L"B02 Alekhine Defense"},
@@ -371,16 +371,10 @@ TEST_F(DialogsUiTest, GamesTreeBreaksItsNamesAtTheWidthItIsDrawnAt)
         }
     };
 
-    // The passing size: the frame smaller than the least size it was given.
-    const wxSize least = m_frame->GetSize();
-    m_frame->SetMinSize(least);
-    EXPECT_FALSE(IsAtPassingSize(*tree));
-    m_frame->SetMinSize(least + wxSize(1, 1));
-    EXPECT_TRUE(IsAtPassingSize(*tree));
+    // The passing size: no room right of any indent.
     tree->SetSize(2, 300);
     talvorn::testing::PumpPending();
-    EXPECT_EQ(brokenRows(), 0) << "broken for a passing size";
-    m_frame->SetMinSize(wxDefaultSize);
+    EXPECT_EQ(brokenRows(), 0) << "broken after every letter for a passing size";
 
     // Measured narrow, then wide: every name on one line again, the rows
     // under each other.
