@@ -152,6 +152,12 @@ CRect GetScreenRect()
     return {0, 0, info.m_width, info.m_height};
 }
 
+CRect GetWorkArea()
+{
+    const CScreenInfo info = GetScreenInfo();
+    return info.m_workArea.IsEmpty() ? CRect{0, 0, info.m_width, info.m_height} : info.m_workArea;
+}
+
 bool IsSquareScreen()
 {
     const CScreenInfo info = GetScreenInfo();

@@ -72,6 +72,8 @@ int WideGapX();       // ScaleX(4)
 int GraphBarHeight(); // ScaleY(14)
 
 CRect GetScreenRect();
+// The work area, or the whole screen where the query knows none.
+CRect GetWorkArea();
 bool IsSquareScreen();
 // A portrait screen taller than 4:3: width < height and (width / 3) * 4 < height.
 bool IsTallPortraitScreen();

@@ -17,6 +17,7 @@
 #include "databases/books/BookRandom.h"
 #include "widgets/ui/FigurineText.h"
 #include "widgets/ui/HelpTopicEvent.h"
+#include "widgets/ui/WorkAreaFit.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/ProcessMemory.h"
@@ -92,6 +93,9 @@ bool CChessApp::OnInit()
     EnsureImageHandlers();
     CompactToolkitWidgets();
     InstallWxScreenQuery();
+    // A screen that changes size under the program (a laptop undocked) takes
+    // the windows along; window managers do not all do it.
+    WatchScreenChanges(FitShownWindowsToWorkArea);
     AttachMessageQueueToEventLoop();
     m_startup.MarkStep("wx-started");
     LoadProgramSettings(m_settings, &m_settingsNotice);

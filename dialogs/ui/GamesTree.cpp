@@ -34,25 +34,19 @@ CGamesTree::CGamesTree(wxWindow* parent, wxWindowID id, CGameDatabase* database,
                  wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE | wxTR_HAS_VARIABLE_ROW_HEIGHT),
       m_database(database), m_reportError([this](const std::wstring& message) {
           ShowMessageBox(wxString(message), "Talvorn", wxOK | wxICON_EXCLAMATION, this);
-      })
+      }),
+      m_namesWidth(*this, [this](int width) { WrapNames(width); })
 {
     Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
         event.Skip();
         Send(EVT_GAMES_TREE_SELECTED, GetItemGame(GetFocusedItem()));
     });
     Bind(wxEVT_LEFT_DCLICK, &CGamesTree::OnDoubleClick, this);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        CallAfter([this] { WrapNames(); });
-    });
     Fill();
 }
 
-void CGamesTree::WrapNames()
+void CGamesTree::WrapNames(int width)
 {
-    const int width = GetClientSize().x;
-    if (width <= 0 || width == m_wrappedWidth) return;
-    m_wrappedWidth = width;
     const std::vector<wxTreeItemId> items = [this] {
         std::vector<wxTreeItemId> all;
         wxTreeItemIdValue groups, games;
@@ -65,15 +59,30 @@ void CGamesTree::WrapNames()
         }
         return all;
     }();
+    bool rowsChanged = false;
     for (const wxTreeItemId& item : items) {
         const auto* data = dynamic_cast<const CGameItemData*>(GetItemData(item));
         wxRect text;
         if (data == nullptr || !GetBoundingRect(item, text, true)) continue;
         // A name longer than the room right of its indent takes more lines.
+        // A tree with no room there (the few pixels a new window passes
+        // through) shows nothing of it: the name is left as it was, not
+        // broken after every letter.
         const int left = CalcUnscrolledPosition(text.GetPosition()).x;
-        const wxString wrapped = WrapTextToWidth(wxString(data->m_name), *this, width - left - ScaleX(4));
-        if (GetItemText(item) != wrapped) SetItemText(item, wrapped);
+        const int room = width - left - ScaleX(4);
+        if (room <= 0) continue;
+        const wxString wrapped = WrapTextToWidth(wxString(data->m_name), *this, room);
+        if (GetItemText(item) == wrapped) continue;
+        SetItemText(item, wrapped);
+        rowsChanged = true;
     }
+    if (!rowsChanged) return;
+    // A name on more or fewer lines moves the rows below it. wx's tree on
+    // this toolkit (its generic one) redraws only the row whose text
+    // changed: marked dirty, it places its rows and sets its scroll range
+    // anew when it is next idle, and it is drawn whole.
+    m_dirty = true;
+    Refresh();
 }
 
 void CGamesTree::Fill()
@@ -98,8 +107,7 @@ void CGamesTree::Fill()
         if (ItemHasChildren(item)) Expand(item);
     if (first.IsOk()) EnsureVisible(first);
     Thaw();
-    m_wrappedWidth = 0;
-    WrapNames();
+    m_namesWidth.MeasureAgain();
     Refresh();
     if (!failure.empty() && m_reportError) m_reportError(failure);
 }

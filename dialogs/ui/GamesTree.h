@@ -7,6 +7,7 @@
 // the tree takes more lines.
 
 #include "dialogs/GamesTreeModel.h"
+#include "widgets/ui/WidthMeasure.h"
 
 #include <wx/treectrl.h>
 
@@ -38,17 +39,17 @@ public:
     const CGamesTreeModel& GetModel() const { return m_model; }
 
 private:
-    // Each name broken into lines as wide as the room right of its indent,
-    // so a narrow screen shows it whole.
-    void WrapNames();
+    // Each name broken into lines as wide as the room right of its indent
+    // in a tree `width` pixels wide, so a narrow screen shows it whole.
+    void WrapNames(int width);
     void Send(const wxEventType& type, int game);
     void OnDoubleClick(wxMouseEvent& event);
 
     CGameDatabase* m_database;
     CGamesTreeModel m_model;
     ErrorReporter m_reportError;
-    // The client width the names were last broken to.
-    int m_wrappedWidth = 0;
+    // The names are broken to the width the tree is drawn at.
+    CWidthMeasure m_namesWidth;
 };
 
 } // namespace talvorn

@@ -190,8 +190,7 @@ wxSize FittedTemplateSize(const CDialogTemplate& dialog, const wxWindow& window,
 
 wxSize DialogClientLimit(const wxWindow& dialog, const wxSize& reserve)
 {
-    const CScreenInfo screen = GetScreenInfo();
-    const CRect area = screen.m_workArea.IsEmpty() ? CRect{0, 0, screen.m_width, screen.m_height} : screen.m_workArea;
+    const CRect area = GetWorkArea();
     const wxWindow* top = wxGetTopLevelParent(const_cast<wxWindow*>(&dialog));
     const wxSize frame = top != nullptr ? top->GetSize() - top->GetClientSize() : wxSize(0, 0);
     return wxSize(std::max(1, area.Width() - std::max(0, frame.x) - reserve.x),

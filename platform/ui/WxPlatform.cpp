@@ -47,6 +47,57 @@ CScreenInfo QueryWxScreen()
 
 void InstallWxScreenQuery() { SetScreenQuery(QueryWxScreen); }
 
+namespace {
+
+struct ScreenWatch {
+    std::function<void()> changed;
+    bool connected = false;
+    bool pending = false;
+};
+
+ScreenWatch& TheScreenWatch()
+{
+    static ScreenWatch watch;
+    return watch;
+}
+
+// The toolkit's signal handler: the screen and its monitors report one
+// change each; the windows are fitted once, after both.
+void OnScreenSignal(void*, void*)
+{
+    ScreenWatch& watch = TheScreenWatch();
+    wxDisplay::InvalidateCache();
+    if (watch.pending || wxTheApp == nullptr) return;
+    watch.pending = true;
+    wxTheApp->CallAfter([] {
+        ScreenWatch& again = TheScreenWatch();
+        again.pending = false;
+        wxDisplay::InvalidateCache();
+        if (again.changed) again.changed();
+    });
+}
+
+} // namespace
+
+void WatchScreenChanges(std::function<void()> changed)
+{
+    ScreenWatch& watch = TheScreenWatch();
+    watch.changed = std::move(changed);
+    if (watch.connected) return;
+    // The default screen's signals, reached through the toolkit's C
+    // interface as loaded by wx (as the style sheet below).
+    using DefaultScreen = void* (*)();
+    using Callback = void (*)(void*, void*);
+    using Connect = unsigned long (*)(void*, const char*, Callback, void*, void*, int);
+    const auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    const auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+    void* screen = defaultScreen != nullptr ? defaultScreen() : nullptr;
+    if (screen == nullptr || connect == nullptr) return;
+    connect(screen, "size-changed", OnScreenSignal, nullptr, nullptr, 0);
+    connect(screen, "monitors-changed", OnScreenSignal, nullptr, nullptr, 0);
+    watch.connected = true;
+}
+
 void ScaleToolkitFontsToPinnedScreen()
 {
     const char* value = std::getenv("TALVORN_SCREEN");

@@ -5,6 +5,8 @@
 
 #include "platform/MessageTarget.h"
 
+#include <functional>
+
 class wxMenuBar;
 class wxTextCtrl;
 class wxWindow;
@@ -13,6 +15,12 @@ namespace talvorn {
 
 // Installs the screen query over wxDisplay (the primary display).
 void InstallWxScreenQuery();
+// Calls `changed` on the user-interface thread after each change of the
+// screen's size or of its monitors (RandR: a laptop undocked), once the
+// toolkit's display facts are read anew; one call for the toolkit's several
+// signals of one change. wx sends no display-changed event on this toolkit.
+// Call once the toolkit runs; a later call replaces the earlier `changed`.
+void WatchScreenChanges(std::function<void()> changed);
 // Call before the toolkit starts: when TALVORN_SCREEN pins a resolution, the
 // toolkit's fonts (menus, dialogs, controls) are scaled from the display's 96
 // dpi to it, as the board's pictures are; a GDK_DPI_SCALE the user set wins.

@@ -6,38 +6,6 @@
 
 namespace talvorn {
 
-namespace {
-
-CRect WorkArea()
-{
-    const CScreenInfo screen = GetScreenInfo();
-    return screen.m_workArea.IsEmpty() ? CRect{0, 0, screen.m_width, screen.m_height} : screen.m_workArea;
-}
-
-} // namespace
-
-void KeepInsideWorkArea(wxTopLevelWindow& dialog)
-{
-    const CRect area = WorkArea();
-    const wxSize size = dialog.GetSize();
-    const wxSize inside(std::min(size.x, std::max(area.Width(), 1)), std::min(size.y, std::max(area.Height(), 1)));
-    if (inside != size) {
-        // A smaller minimum would keep the toolkit from shrinking it.
-        dialog.SetMinSize(wxDefaultSize);
-        dialog.SetSize(inside);
-    }
-}
-
-void MoveInsideWorkArea(wxTopLevelWindow& dialog)
-{
-    const CRect area = WorkArea();
-    const wxSize inside = dialog.GetSize();
-    const wxPoint at = dialog.GetPosition();
-    const wxPoint moved(std::clamp(at.x, area.left, std::max(area.left, area.right - inside.x)),
-                        std::clamp(at.y, area.top, std::max(area.top, area.bottom - inside.y)));
-    if (moved != at) dialog.Move(moved);
-}
-
 void CDialogSizeKeeper::Keep(CSettingsStore& settings, std::wstring name)
 {
     m_settings = &settings;
@@ -57,7 +25,7 @@ void CDialogSizeKeeper::Restore(wxTopLevelWindow& dialog) const
         width = parent->GetSize().x;
         height = parent->GetSize().y;
     }
-    const CRect area = WorkArea();
+    const CRect area = GetWorkArea();
     const wxSize made = dialog.GetSize();
     const wxSize size(std::min(std::max(width, made.x), std::max(area.Width(), 1)),
                       std::min(std::max(height, made.y), std::max(area.Height(), 1)));

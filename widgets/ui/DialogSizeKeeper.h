@@ -13,13 +13,6 @@
 
 namespace talvorn {
 
-// Shrinks a dialog larger than the screen's work area to it, so its buttons
-// stay reachable.
-void KeepInsideWorkArea(wxTopLevelWindow& dialog);
-// Moves a dialog placed partly off the work area (centred over a window near
-// the screen's edge) onto it, as far as its size allows.
-void MoveInsideWorkArea(wxTopLevelWindow& dialog);
-
 class CDialogSizeKeeper {
 public:
     // Nothing is kept until a store and a name are given.

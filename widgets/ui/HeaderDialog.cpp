@@ -5,6 +5,7 @@
 
 #include "widgets/ui/HelpTopicEvent.h"
 #include "widgets/ui/LayoutHelpers.h"
+#include "widgets/ui/WorkAreaFit.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/CommandIds.h"
 

@@ -1,6 +1,7 @@
 #include "widgets/ui/PropertySheetEx.h"
 
 #include "widgets/ui/SheetPropertyPage.h"
+#include "widgets/ui/WorkAreaFit.h"
 #include "platform/ui/CommandIds.h"
 
 #include <wx/bookctrl.h>

@@ -72,7 +72,7 @@ CDialogPlacement CSmallDialog::MakePlacement(wxWindow* centre) const
     if (centre == nullptr) centre = GetParent();
     if (centre != nullptr && centre->IsShownOnScreen()) placement.m_centre = FromWxRect(centre->GetScreenRect());
     const CScreenInfo screen = GetScreenInfo();
-    placement.m_screen = screen.m_workArea.IsEmpty() ? CRect{0, 0, screen.m_width, screen.m_height} : screen.m_workArea;
+    placement.m_screen = GetWorkArea();
     placement.m_inputPanelOn = screen.m_inputPanelOn;
     placement.m_inputPanelDocked = screen.m_inputPanelDocked;
     placement.m_inputPanel = screen.m_inputPanel;

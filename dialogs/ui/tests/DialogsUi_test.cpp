@@ -330,6 +330,64 @@ TEST_F(DialogsUiTest, GamesTreeSendsGamesAndAGroupsDoubleTapItsFirstGame)
     EXPECT_EQ(selected.back(), 2);
 }
 
+// The names are broken to the width the tree is shown at. A window passes
+// through a size of a few pixels (4 x 26) before the window manager sizes it:
+// no name is broken after every letter for it; names broken for a narrower
+// tree are joined again when it grows, and the rows below move up under them.
+TEST_F(DialogsUiTest, GamesTreeBreaksItsNamesAtTheWidthItIsDrawnAt)
+{
+    talvorn::testing::CFakeGameDatabase database({{L"Alekhine Defense", L"B02 Alekhine Defense"},
+                                                  {L"Alekhine Defense", L"B02 Brooklyn Variation"},
+                                                  {L"Caro-Kann Defense", L"B12 Advance Variation"}});
+    m_frame->SetClientSize(300, 300);
+    auto* tree = new CGamesTree(m_frame, 700, &database, wxPoint(0, 0), wxSize(300, 300));
+    m_frame->Show();
+    talvorn::testing::PumpPending();
+    std::vector<wxTreeItemId> rows;
+    wxTreeItemIdValue groups;
+    for (wxTreeItemId group = tree->GetFirstChild(tree->GetRootItem(), groups); group.IsOk();
+         group = tree->GetNextChild(tree->GetRootItem(), groups)) {
+        rows.push_back(group);
+        wxTreeItemIdValue games;
+        for (wxTreeItemId game = tree->GetFirstChild(group, games); game.IsOk();
+             game = tree->GetNextChild(group, games))
+            rows.push_back(game);
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    const auto brokenRows = [&] {
+        int broken = 0;
+        for (const wxTreeItemId& row : rows)
+            if (tree->GetItemText(row).Contains("\n")) ++broken;
+        return broken;
+    };
+    EXPECT_EQ(brokenRows(), 0);
+    // Each row right under the one above, as tall as its lines.
+    const auto expectRowsStacked = [&](const char* when) {
+        for (size_t i = 1; i < rows.size(); ++i) {
+            wxRect above, row;
+            ASSERT_TRUE(tree->GetBoundingRect(rows[i - 1], above, true));
+            ASSERT_TRUE(tree->GetBoundingRect(rows[i], row, true));
+            EXPECT_EQ(row.y, above.GetBottom() + 1) << when << ": " << tree->GetItemText(rows[i]);
+        }
+    };
+
+    // The passing size: no room right of any indent.
+    tree->SetSize(2, 300);
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(brokenRows(), 0) << "broken after every letter for a passing size";
+
+    // Measured narrow, then wide: every name on one line again, the rows
+    // under each other.
+    tree->SetSize(60, 300);
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(brokenRows(), 5);
+    expectRowsStacked("narrow");
+    tree->SetSize(300, 300);
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(brokenRows(), 0);
+    expectRowsStacked("wide");
+}
+
 TEST_F(DialogsUiTest, GamesTreeReportsAnUnreadableHeaderOnceAndKeepsTheGamesRead)
 {
     talvorn::testing::CFakeGameDatabase database({{L"A", L"B"}, {L"C", L"D"}, {L"E", L"F"}, {L"G", L"H"}}, 3);

@@ -6,6 +6,7 @@
 #include "platform/ui/DcDraw.h"
 #include "platform/ui/FontWx.h"
 #include "platform/ui/ResourcesWx.h"
+#include "platform/ui/WxPlatform.h"
 #include "platform/ui/testing/GuiTest.h"
 
 #include <wx/dcmemory.h>
@@ -16,6 +17,8 @@
 
 #include <atomic>
 #include <thread>
+
+#include <dlfcn.h>
 
 using namespace talvorn;
 using talvorn::testing::PixelAt;
@@ -58,6 +61,32 @@ TEST(MainQueue, AWorkersPostRunsOnTheInterfaceThread)
     // Nobody pumps the queue by hand: the event loop does it.
     EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return delivered.load(); }));
     EXPECT_EQ(deliveredOn, uiThread);
+}
+
+// The toolkit's screen reports a change of size (RandR) by its size and its
+// monitors signals: the watcher hears of it once, on the event loop.
+TEST(ScreenWatch, TheScreensSignalsOfOneChangeCallTheWatcherOnce)
+{
+    TALVORN_REQUIRE_GUI();
+    using DefaultScreen = void* (*)();
+    using EmitByName = void (*)(void*, const char*, ...);
+    const auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    const auto emit = reinterpret_cast<EmitByName>(dlsym(RTLD_DEFAULT, "g_signal_emit_by_name"));
+    ASSERT_NE(defaultScreen, nullptr);
+    ASSERT_NE(emit, nullptr);
+    void* screen = defaultScreen();
+    ASSERT_NE(screen, nullptr);
+    int calls = 0;
+    WatchScreenChanges([&calls] { ++calls; });
+    emit(screen, "size-changed");
+    emit(screen, "monitors-changed");
+    EXPECT_EQ(calls, 0) << "called from the signal, not the event loop";
+    EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return calls > 0; })) << "the watcher was not called";
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(calls, 1);
+    emit(screen, "monitors-changed");
+    EXPECT_TRUE(talvorn::testing::PumpUntil([&] { return calls > 1; })) << "a second change was not heard";
+    WatchScreenChanges({});
 }
 
 TEST(FontWx, RecordsSurviveTheRoundTrip)

@@ -3,6 +3,7 @@
 #include "widgets/ui/FigurineText.h"
 #include "widgets/ui/ImageToolBar.h"
 #include "widgets/ui/SmallDialog.h"
+#include "widgets/ui/WidthMeasure.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/DcDraw.h"
 #include "platform/ui/FontWx.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace talvorn;
 using talvorn::testing::PixelAt;
@@ -270,6 +273,45 @@ TEST(SmallDialog, CentresInTheWorkAreaAboveADockedPanel)
     EXPECT_FALSE(placement.m_centre);
     EXPECT_EQ(CenterOverWindow(placement), (CPoint{20, 70}));
     SetScreenInfoForTests(std::nullopt);
+}
+
+// What a window lays out to its width is measured before the window is drawn
+// at a width it was not measured at: a paint that comes before the size
+// change's own turn draws what was measured at the new width.
+TEST(WidthMeasure, AWindowIsMeasuredAtItsWidthBeforeItIsDrawnThere)
+{
+    TALVORN_REQUIRE_GUI();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "measure", wxDefaultPosition, wxSize(300, 200));
+    auto* window = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(120, 100));
+    std::vector<int> measured;
+    std::vector<int> drawnAt;
+    // Bound before the measure: it runs after it, as the window's drawing does.
+    window->Bind(wxEVT_PAINT, [&](wxPaintEvent&) { drawnAt.push_back(measured.empty() ? 0 : measured.back()); });
+    CWidthMeasure measure(*window, [&](int width) { measured.push_back(width); });
+    frame->Show();
+    talvorn::testing::PumpPending();
+    // A paint as the toolkit sends it.
+    const auto paint = [window] {
+        std::unique_ptr<wxEvent> event(dynamic_cast<wxEvent*>(wxCLASSINFO(wxPaintEvent)->CreateObject()));
+        ASSERT_NE(event, nullptr);
+        event->SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(*event);
+    };
+    const int first = window->GetClientSize().x;
+    paint();
+    EXPECT_EQ(drawnAt.back(), first);
+    // A new width, drawn before the size change's turn comes.
+    window->SetSize(first + 80, 100);
+    paint();
+    EXPECT_EQ(drawnAt.back(), first + 80);
+    // Nothing is measured twice at one width; measuring again asks anew.
+    talvorn::testing::PumpPending();
+    EXPECT_EQ(std::count(measured.begin(), measured.end(), first + 80), 1);
+    const size_t count = measured.size();
+    measure.MeasureAgain();
+    EXPECT_EQ(measured.size(), count + 1);
+    frame->Destroy();
+    talvorn::testing::PumpPending();
 }
 
 } // namespace
