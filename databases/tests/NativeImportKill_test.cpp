@@ -300,6 +300,8 @@ TEST_F(NativeImportKill, AnImportPutsEveryChangedFileOnTheDeviceBeforeItsMarkGoe
     std::map<std::string, size_t> lastBeforeCount;
     for (size_t i = 0; i < markGone; ++i) {
         if (calls[i].kind != FileCall::Write && calls[i].kind != FileCall::Truncate) continue;
+        // The mark's own facts are written before its name is flushed.
+        if (calls[i].path == mark) continue;
         EXPECT_GT(i, markSynced) << calls[i].path << " is changed before the mark is on the device";
         if (lastWrite.count(calls[i].path) != 0) lastBeforeCount[calls[i].path] = lastWrite[calls[i].path];
         lastWrite[calls[i].path] = i;
