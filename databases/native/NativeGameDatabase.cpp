@@ -565,6 +565,8 @@ std::wstring CNativeGameDatabase::DescribeInterruptedUpdate(const std::optional<
     switch (facts->kind) {
     case Kind::Import:
         if (added <= 0) return L"an import into " + m_path + L" was interrupted: none of its games were kept" + before;
+        // Its note says so, and what became of the position index.
+        if (const auto note = ReadImportIndexNote(m_path); note && games >= note->gamesAfter) return {};
         return L"an import into " + m_path + L" was interrupted after its games were stored: all " +
             std::to_wstring(added) + L" of them were kept";
     case Kind::Save:

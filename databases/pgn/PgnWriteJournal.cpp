@@ -7,6 +7,7 @@
 #include "platform/Utf8.h"
 
 #include <sstream>
+#include <typeinfo>
 
 namespace talvorn {
 
@@ -20,6 +21,20 @@ constexpr uint64_t kLongestLines = 4096;
 constexpr std::pair<PgnWriteJournal::Kind, const char*> kKindNames[] = {{PgnWriteJournal::Kind::Import, "import"},
                                                                         {PgnWriteJournal::Kind::Save, "save"},
                                                                         {PgnWriteJournal::Kind::Replace, "replace"}};
+
+// A failure of the journal, which is no file the user knows, is told as
+// one of the PGN file.
+template <class Work>
+void NamingTheFile(const std::wstring& pgnPath, const Work& work)
+{
+    try {
+        work();
+    } catch (const CFileException& failure) {
+        if (typeid(failure) == typeid(CFileException) && failure.m_fileName == PgnWriteJournalPath(pgnPath))
+            throw CFileException(failure.m_cause, failure.m_osError, pgnPath);
+        throw;
+    }
+}
 
 } // namespace
 
@@ -37,8 +52,10 @@ void WritePgnWriteJournal(const std::wstring& pgnPath, const PgnWriteJournal& jo
     text += journal.oldBytes;
     text += std::string("\n") + kEnd + "\n";
     // Flushed, renamed into place and its name flushed (CSideFile::Place).
-    ReplaceSideFile(PgnWriteJournalPath(pgnPath), NativePath(pgnPath),
-                    [&text](CFile& file) { file.Write(text.data(), text.size()); });
+    NamingTheFile(pgnPath, [&] {
+        ReplaceSideFile(PgnWriteJournalPath(pgnPath), NativePath(pgnPath),
+                        [&text](CFile& file) { file.Write(text.data(), text.size()); });
+    });
 }
 
 std::optional<PgnWriteJournal> ReadPgnWriteJournal(const std::wstring& pgnPath, uint64_t fileLength)
@@ -93,7 +110,7 @@ std::optional<PgnWriteJournal> ReadPgnWriteJournal(const std::wstring& pgnPath, 
 void RemovePgnWriteJournal(const std::wstring& pgnPath)
 {
     const std::wstring path = PgnWriteJournalPath(pgnPath);
-    RemoveSideFile(path, L"write");
+    NamingTheFile(pgnPath, [&] { RemoveSideFile(path, L"write"); });
     SyncFolderOf(path);
 }
 

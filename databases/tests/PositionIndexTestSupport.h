@@ -6,6 +6,7 @@
 #include "core/chess/FindPosition.h"
 #include "core/chess/Game.h"
 #include "databases/HeaderSearchMask.h"
+#include "databases/native/NativeAnnotations.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/PositionIndexStamp.h"
 

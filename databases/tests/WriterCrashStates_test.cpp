@@ -284,6 +284,8 @@ protected:
 
     Seen LookAt(const FolderFiles& files, bool readOnly)
     {
+        // What an open repairs is looked at, not its order on the device.
+        const ScopedFlushesOff fast;
         testsupport::WriteFolder(m_scratch, files);
         return Look(PathIn(m_scratch), GetParam().format, readOnly, m_position);
     }
