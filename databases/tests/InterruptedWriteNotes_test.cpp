@@ -3,7 +3,6 @@
 // says in words which, so that nobody runs an import again whose games
 // were stored, nor forgets one whose games were not.
 
-#include "databases/native/ImportIndexNote.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/PositionIndexBuilder.h"
 #include "databases/pgn/PgnGameDatabase.h"
@@ -15,6 +14,7 @@
 
 #include "databases/tests/NativeTestSupport.h"
 #include "databases/tests/PositionIndexTestSupport.h"
+#include "databases/tests/WriterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -52,41 +52,14 @@ std::vector<CGame> TestGames()
 using Games = std::vector<CGame>;
 using Calls = std::vector<ScopedFileCalls::Call>;
 
-void Import(const std::wstring& path, Format format, const Games& games)
+void Import(const std::wstring& path, Format, const Games& games)
 {
-    if (format == Format::Pgn) {
-        CPGNGameDatabase database;
-        database.Open(path, false, false);
-        database.BeginBulkAppend();
-        for (size_t i = kOldGames; i < games.size(); ++i)
-            database.AppendGame(games[i]);
-        database.EndBulkAppend();
-        return;
-    }
-    // As dbtool does: the games, then the position index.
-    {
-        CNativeGameDatabase database;
-        database.Open(path, false, false);
-        database.BeginBulkAppend();
-        for (size_t i = kOldGames; i < games.size(); ++i)
-            database.AppendGame(games[i]);
-        database.EndBulkAppend(true);
-    }
-    UpdatePositionIndex(path, 1);
-    RemoveImportIndexNote(path);
+    writertest::ImportAsDbtool(path, games, kOldGames);
 }
 
-void Save(const std::wstring& path, Format format, const Games& games)
+void Save(const std::wstring& path, Format, const Games& games)
 {
-    if (format == Format::Pgn) {
-        CPGNGameDatabase database;
-        database.Open(path, false, false);
-        database.AppendGame(games[kOldGames]);
-        return;
-    }
-    CNativeGameDatabase database;
-    database.Open(path, false, false);
-    database.AppendGame(games[kOldGames]);
+    writertest::OpenByExtension(path, false, false)->AppendGame(games[kOldGames]);
 }
 
 bool Named(const ScopedFileCalls::Call& call, const char* ending)
@@ -156,44 +129,21 @@ protected:
         const bool native = GetParam().format == Format::Native;
         m_path = (m_family / (native ? "club.krh" : "club.pgn")).wstring();
         {
-            std::unique_ptr<CGameDatabase> database;
-            if (native) {
-                auto opened = std::make_unique<CNativeGameDatabase>();
-                opened->Open(m_path, true, false);
-                database = std::move(opened);
-            } else {
-                auto opened = std::make_unique<CPGNGameDatabase>();
-                opened->Open(m_path, true, false);
-                database = std::move(opened);
-            }
+            const std::unique_ptr<CGameDatabase> database = writertest::OpenByExtension(m_path, true, false);
             for (int i = 0; i < kOldGames; ++i)
                 database->AppendGame(m_games[static_cast<size_t>(i)]);
         }
         if (native) WritePositionIndex(m_path, kDefaultIndexPlies, 1);
-        fs::create_directories(m_original);
-        for (const auto& entry : fs::directory_iterator(m_family))
-            fs::copy_file(entry.path(), m_original / entry.path().filename());
+        writertest::CopyFolderFiles(m_family, m_original);
     }
 
-    void Restore()
-    {
-        fs::remove_all(m_family);
-        fs::create_directories(m_family);
-        for (const auto& entry : fs::directory_iterator(m_original))
-            fs::copy_file(entry.path(), m_family / entry.path().filename());
-    }
+    void Restore() { writertest::CopyFolderFiles(m_original, m_family); }
 
     // The count, and the notes of an open that may write.
     std::pair<int, std::vector<std::wstring>> OpenToWrite()
     {
-        if (GetParam().format == Format::Pgn) {
-            CPGNGameDatabase database;
-            database.Open(m_path, false, false);
-            return {database.GetGameCount(), database.TakeNotes()};
-        }
-        CNativeGameDatabase database;
-        database.Open(m_path, false, false);
-        return {database.GetGameCount(), database.TakeNotes()};
+        const std::unique_ptr<CGameDatabase> database = writertest::OpenByExtension(m_path, false, false);
+        return {database->GetGameCount(), writertest::TakeNotes(*database)};
     }
 
     TempFolder m_folder{"interrupted_write_notes_test_"};
@@ -268,12 +218,7 @@ TEST_P(InterruptedWriteNotes, TheNextUseFindsTheOldOrTheNewDatabaseAndSaysWhich)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, InterruptedWriteNotes, ::testing::ValuesIn(kKilled),
-                         [](const ::testing::TestParamInfo<KilledWrite>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c != '\0'; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             return name;
-                         });
+                         [](const auto& info) { return writertest::TestNameOf(info.param.name); });
 
 } // namespace
 

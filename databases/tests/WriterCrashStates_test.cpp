@@ -5,7 +5,6 @@
 // opens, to read and to write, as the database before the write or after
 // it, by its count, its export, a player search and a position search.
 
-#include "databases/native/ImportIndexNote.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/PositionIndexBuilder.h"
 #include "databases/pgn/PgnGameDatabase.h"
@@ -18,6 +17,7 @@
 
 #include "databases/tests/NativeTestSupport.h"
 #include "databases/tests/PositionIndexTestSupport.h"
+#include "databases/tests/WriterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,18 +58,6 @@ std::vector<CGame> AllGames()
     return games;
 }
 
-std::unique_ptr<CGameDatabase> OpenDatabase(const std::wstring& path, Format format, bool create, bool readOnly)
-{
-    if (format == Format::Native) {
-        auto database = std::make_unique<CNativeGameDatabase>();
-        database->Open(path, create, readOnly);
-        return database;
-    }
-    auto database = std::make_unique<CPGNGameDatabase>();
-    database->Open(path, create, readOnly);
-    return database;
-}
-
 // What a person sees of a database: its count, its games as exported (with
 // their deletion marks), a player's games and a position's games.
 struct Seen {
@@ -88,9 +76,9 @@ std::vector<int> Numbers(const CGameIndexList& list)
     return numbers;
 }
 
-Seen Look(const std::wstring& path, Format format, bool readOnly, const CPosition& position)
+Seen Look(const std::wstring& path, bool readOnly, const CPosition& position)
 {
-    const std::unique_ptr<CGameDatabase> database = OpenDatabase(path, format, false, readOnly);
+    const std::unique_ptr<CGameDatabase> database = writertest::OpenByExtension(path, false, readOnly);
     Seen seen;
     seen.count = database->GetGameCount();
     for (int i = 0; i < seen.count; ++i) {
@@ -219,25 +207,9 @@ const Writer kWriters[] = {
          });
      }},
     {"dbtool import into a .krh", Format::Native, nullptr,
-     [](const std::wstring& path, const Games& games) {
-         Native(path, [&](CNativeGameDatabase& database) {
-             database.BeginBulkAppend();
-             for (size_t i = kOldGames; i < games.size(); ++i)
-                 database.AppendGame(games[i]);
-             database.EndBulkAppend(true);
-         });
-         UpdatePositionIndex(path, 1);
-         RemoveImportIndexNote(path);
-     }},
+     [](const std::wstring& path, const Games& games) { writertest::ImportAsDbtool(path, games, kOldGames); }},
     {"dbtool import into a .pgn", Format::Pgn, nullptr,
-     [](const std::wstring& path, const Games& games) {
-         Pgn(path, [&](CPGNGameDatabase& database) {
-             database.BeginBulkAppend();
-             for (size_t i = kOldGames; i < games.size(); ++i)
-                 database.AppendGame(games[i]);
-             database.EndBulkAppend();
-         });
-     }},
+     [](const std::wstring& path, const Games& games) { writertest::ImportAsDbtool(path, games, kOldGames); }},
 };
 
 class WriterCrashStates : public ::testing::TestWithParam<Writer> {
@@ -274,7 +246,7 @@ protected:
     {
         const std::wstring path = PathIn(m_folder);
         {
-            const std::unique_ptr<CGameDatabase> database = OpenDatabase(path, GetParam().format, true, false);
+            const std::unique_ptr<CGameDatabase> database = writertest::OpenByExtension(path, true, false);
             for (int i = 0; i < kOldGames; ++i)
                 database->AppendGame(m_games[static_cast<size_t>(i)]);
         }
@@ -287,7 +259,7 @@ protected:
         // What an open repairs is looked at, not its order on the device.
         const ScopedFlushesOff fast;
         testsupport::WriteFolder(m_scratch, files);
-        return Look(PathIn(m_scratch), GetParam().format, readOnly, m_position);
+        return Look(PathIn(m_scratch), readOnly, m_position);
     }
 
     TempFolder m_temp{"writer_crash_states_test_"};
@@ -337,12 +309,7 @@ TEST_P(WriterCrashStates, EveryStateAPowerCutLeavesOpensAsTheOldOrTheNewDatabase
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WriterCrashStates, ::testing::ValuesIn(kWriters),
-                         [](const ::testing::TestParamInfo<Writer>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c != '\0'; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             return name;
-                         });
+                         [](const auto& info) { return writertest::TestNameOf(info.param.name); });
 
 } // namespace
 
