@@ -78,8 +78,11 @@ std::wstring DescribeUnreadMove(const std::wstring& path, int number, const PgnU
 std::wstring TakeOpenWarnings(CGameDatabase& database)
 {
     std::vector<std::wstring> lines;
-    if (const auto* pgn = dynamic_cast<const CPGNGameDatabase*>(&database); pgn && !pgn->IndexNote().empty())
-        lines.push_back(pgn->IndexNote());
+    if (auto* pgn = dynamic_cast<CPGNGameDatabase*>(&database)) {
+        if (!pgn->IndexNote().empty()) lines.push_back(pgn->IndexNote());
+        for (std::wstring& note : pgn->TakeNotes())
+            lines.push_back(std::move(note));
+    }
     if (auto* native = dynamic_cast<CNativeGameDatabase*>(&database))
         for (std::wstring& note : native->TakeNotes())
             lines.push_back(std::move(note));

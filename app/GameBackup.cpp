@@ -44,6 +44,7 @@ std::wstring FactsLine(const CBackupFacts& facts)
 {
     std::wstring line = std::wstring(kFactsLine) + L"move=" + std::to_wstring(facts.m_moveOrdinal) + L" changed=" +
         (facts.m_changed ? L"1" : L"0");
+    if (facts.m_running) line += L" running=1";
     // The path ends the line: it may hold blanks, but no line break.
     if (const auto& origin = facts.m_origin; origin && origin->m_number >= 0 && !origin->m_database.empty() &&
         origin->m_database.find_first_of(L"\r\n") == std::wstring::npos) {
@@ -93,6 +94,8 @@ CBackupFacts ReadFactsLine(std::wstring_view line)
             if (const auto number = ReadNumber(value, 10, INT_MAX)) facts.m_moveOrdinal = static_cast<int>(*number);
         } else if (name == L"changed") {
             facts.m_changed = value == L"1";
+        } else if (name == L"running") {
+            facts.m_running = value == L"1";
         } else if (name == L"game") {
             if (const auto number = ReadNumber(value, 10, INT_MAX)) {
                 origin.m_number = static_cast<int>(*number);

@@ -43,6 +43,10 @@ struct CBackupFacts {
     int m_moveOrdinal = 0;
     bool m_changed = false;
     std::optional<CGameOrigin> m_origin;
+    // Written while the program ran, not as it closed: found at a start,
+    // the program ended unexpectedly (a kill, a crash, a power cut) and the
+    // game on the board comes back from the backup.
+    bool m_running = false;
 
     friend bool operator==(const CBackupFacts&, const CBackupFacts&) = default;
 };

@@ -40,7 +40,10 @@ int CreateTemporaryBeside(const std::string& target, mode_t mode, std::string& n
     for (int attempt = 0;; ++attempt) {
         name = target + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
         const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            ScopedFileCalls::Next(FileCall::Create, name);
+            return fd;
+        }
         if (errno != EEXIST || attempt > 100) CFileException::ThrowErrno(errno, Utf8ToWide(name));
     }
 }
@@ -49,7 +52,7 @@ void SyncFolder(const std::string& folder)
 {
     // A folder that cannot be flushed is no reason to fail: the writes are
     // made, only their order on the device is less sure.
-    if (ScopedFileCalls::Next(FileCall::Fsync, folder) != 0) return;
+    if (ScopedFileCalls::Next(FileCall::Fsync, folder) != 0 || ScopedFlushesOff::Active()) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);

@@ -42,8 +42,14 @@ bool CFile::TryOpen(const std::wstring& path, unsigned flags, int* error)
     if (flags & osWriteThrough) oflags |= O_DSYNC;
     if (flags & modeNoFollow) oflags |= O_NOFOLLOW;
 
-    const int fd = OpenRegularFile(WideToUtf8(path), oflags, error);
+    const std::string native = WideToUtf8(path);
+    // A file this open makes is a name operation of its folder, which a
+    // test building the states a power cut leaves must know of.
+    struct stat before { };
+    const bool makes = (oflags & O_CREAT) != 0 && ScopedFileCalls::Active() && ::lstat(native.c_str(), &before) != 0;
+    const int fd = OpenRegularFile(native, oflags, error);
     if (fd < 0) return false;
+    if (makes) ScopedFileCalls::Next(FileCall::Create, native);
     m_fd = fd;
     m_path = path;
     return true;
@@ -86,7 +92,7 @@ void CFile::Write(const void* buffer, size_t count)
         pastEnd = static_cast<size_t>(std::min<uint64_t>(count, position + count - std::min(length, position + count)));
     }
     if (ScopedFileCalls::Active()) {
-        injectedError = ScopedFileCalls::Next(FileCall::Write, WideToUtf8(m_path));
+        injectedError = ScopedFileCalls::NextWrite(WideToUtf8(m_path), GetPosition(), buffer, count);
         if (injectedError != 0) CFileException::ThrowErrno(injectedError, m_path);
     }
     m_unflushed = true;
@@ -128,8 +134,7 @@ uint64_t CFile::GetLength() const
 void CFile::SetLength(uint64_t length)
 {
     if (m_undoLog != nullptr) m_undoLog->BeforeSetLength(m_fd, m_path, length);
-    if (const int injected =
-            ScopedFileCalls::Active() ? ScopedFileCalls::Next(FileCall::Truncate, WideToUtf8(m_path)) : 0)
+    if (const int injected = ScopedFileCalls::Active() ? ScopedFileCalls::NextTruncate(WideToUtf8(m_path), length) : 0)
         CFileException::ThrowErrno(injected, m_path);
     m_unflushed = true;
     if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) ThrowLastError();
@@ -140,7 +145,7 @@ void CFile::Flush()
     if (m_fd < 0) return;
     if (const int injected = ScopedFileCalls::Active() ? ScopedFileCalls::Next(FileCall::Fsync, WideToUtf8(m_path)) : 0)
         CFileException::ThrowErrno(injected, m_path);
-    if (::fsync(m_fd) != 0 && errno != EINVAL) ThrowLastError();
+    if (!ScopedFlushesOff::Active() && ::fsync(m_fd) != 0 && errno != EINVAL) ThrowLastError();
     m_unflushed = false;
 }
 
@@ -157,8 +162,17 @@ void CFile::Close()
 bool RenameFile(const std::string& from, const std::string& to, int* error)
 {
     int failure = ScopedRenameFailure::Next();
-    if (failure == 0) failure = ScopedFileCalls::Next(FileCall::Rename, to);
+    if (failure == 0) failure = ScopedFileCalls::NextRename(from, to);
     if (failure == 0 && ::rename(from.c_str(), to.c_str()) != 0) failure = errno;
+    if (failure == 0) return true;
+    if (error != nullptr) *error = failure;
+    return false;
+}
+
+bool RemoveFile(const std::string& path, int* error)
+{
+    int failure = ScopedFileCalls::Next(FileCall::Unlink, path);
+    if (failure == 0 && ::unlink(path.c_str()) != 0) failure = errno;
     if (failure == 0) return true;
     if (error != nullptr) *error = failure;
     return false;

@@ -83,5 +83,9 @@ private:
 // ScopedRenameFailure makes it fail); false with *error set to the error
 // number when nothing was renamed.
 bool RenameFile(const std::string& from, const std::string& to, int* error);
+// unlink(2) of path as the file layer does it (recorded, and failed on
+// demand, by ScopedFileCalls); false with *error set when nothing was
+// removed (ENOENT when nothing stood there).
+bool RemoveFile(const std::string& path, int* error = nullptr);
 
 } // namespace talvorn

@@ -12,6 +12,7 @@ namespace {
 std::atomic<ScopedWriteFailure*> g_active{nullptr};
 std::atomic<ScopedRenameFailure*> g_activeRename{nullptr};
 std::atomic<ScopedFileCalls*> g_activeCalls{nullptr};
+std::atomic<int> g_flushesOff{0};
 
 } // namespace
 
@@ -135,7 +136,39 @@ bool ScopedFileCalls::Triggered() const
 
 bool ScopedFileCalls::Active() { return g_activeCalls.load() != nullptr; }
 
-int ScopedFileCalls::Next(FileCall kind, const std::string& path)
+namespace {
+
+ScopedFileCalls::Call MakeCall(FileCall kind, const std::string& path, uint64_t offset = 0,
+                               const std::string& from = {})
+{
+    ScopedFileCalls::Call call;
+    call.kind = kind;
+    call.path = path;
+    call.offset = offset;
+    call.from = from;
+    return call;
+}
+
+} // namespace
+
+int ScopedFileCalls::Next(FileCall kind, const std::string& path) { return Record(MakeCall(kind, path), nullptr, 0); }
+
+int ScopedFileCalls::NextWrite(const std::string& path, uint64_t offset, const void* bytes, size_t count)
+{
+    return Record(MakeCall(FileCall::Write, path, offset), bytes, count);
+}
+
+int ScopedFileCalls::NextTruncate(const std::string& path, uint64_t length)
+{
+    return Record(MakeCall(FileCall::Truncate, path, length), nullptr, 0);
+}
+
+int ScopedFileCalls::NextRename(const std::string& from, const std::string& to)
+{
+    return Record(MakeCall(FileCall::Rename, to, 0, from), nullptr, 0);
+}
+
+int ScopedFileCalls::Record(Call call, const void* bytes, size_t count)
 {
     ScopedFileCalls* active = g_activeCalls.load();
     if (active == nullptr) return 0;
@@ -144,8 +177,8 @@ int ScopedFileCalls::Next(FileCall kind, const std::string& path)
         std::lock_guard lock(active->m_mutex);
         hook = active->m_beforeCall;
     }
-    if (hook) hook(kind, path);
-    return active->Take(kind, path);
+    if (hook) hook(call.kind, call.path);
+    return active->Take(std::move(call), bytes, count);
 }
 
 void ScopedFileCalls::SetBeforeCall(std::function<void(FileCall kind, const std::string& path)> hook)
@@ -154,16 +187,47 @@ void ScopedFileCalls::SetBeforeCall(std::function<void(FileCall kind, const std:
     m_beforeCall = std::move(hook);
 }
 
-int ScopedFileCalls::Take(FileCall kind, const std::string& path)
+void ScopedFileCalls::RecordContents(bool on)
 {
     std::lock_guard lock(m_mutex);
-    m_calls.push_back({kind, path});
-    if ((m_kinds & static_cast<unsigned>(kind)) == 0) return 0;
+    m_contents = on;
+}
+
+int ScopedFileCalls::Take(Call call, const void* bytes, size_t count)
+{
+    std::lock_guard lock(m_mutex);
+    const FileCall kind = call.kind;
+    if (!m_contents) {
+        call.offset = 0;
+        call.from.clear();
+    } else if (bytes != nullptr) {
+        const auto* from = static_cast<const uint8_t*>(bytes);
+        call.bytes.assign(from, from + count);
+    }
+    if ((m_kinds & static_cast<unsigned>(kind)) == 0) {
+        m_calls.push_back(std::move(call));
+        return 0;
+    }
     const uint64_t number = m_counted++;
-    if (m_failAt == kNever || number < m_failAt || number - m_failAt >= m_times) return 0;
-    if (m_atLimit == ScopedWriteFailure::AtLimit::EndProcess) ::_exit(ScopedWriteFailure::kEndedStatus);
+    const bool fails = m_failAt != kNever && number >= m_failAt && number - m_failAt < m_times;
+    if (fails && m_atLimit == ScopedWriteFailure::AtLimit::EndProcess) ::_exit(ScopedWriteFailure::kEndedStatus);
+    // A call that fails changes nothing: it stays in the record without
+    // its contents.
+    if (fails) {
+        call.bytes.clear();
+        call.offset = 0;
+        call.from.clear();
+    }
+    m_calls.push_back(std::move(call));
+    if (!fails) return 0;
     m_triggered = true;
     return m_error;
 }
+
+ScopedFlushesOff::ScopedFlushesOff() { ++g_flushesOff; }
+
+ScopedFlushesOff::~ScopedFlushesOff() { --g_flushesOff; }
+
+bool ScopedFlushesOff::Active() { return g_flushesOff.load() > 0; }
 
 } // namespace talvorn

@@ -108,8 +108,11 @@ private:
 // order, and the calls of the kinds in `kinds` are counted from 0: call
 // number `failAt` and the `times` - 1 after it fail with `error` (EIO unless
 // told otherwise) and do nothing, as a failing device does, or call
-// `failAt` ends the process (AtLimit EndProcess) before it is made. Tests check the order of a writer's writes
-// and flushes from the record, and walk `failAt` over every call.
+// `failAt` ends the process (AtLimit EndProcess) before it is made. Tests
+// check the order of a writer's writes and flushes from the record, and walk
+// `failAt` over every call. With RecordContents the record also holds what
+// each call changes (a write's offset and bytes, a length, a rename's
+// source), so that a test can build every state a power cut may leave.
 enum class FileCall : unsigned {
     Write = 1,         // a write (recorded; the write seam above fails writes)
     Truncate = 2,      // a length change
@@ -117,7 +120,7 @@ enum class FileCall : unsigned {
     Rename = 8,        // also counted by ScopedRenameFailure
     Unlink = 16,       // a mark, journal or index file removed
     SetAttribute = 32, // an update's attribute set on a header or key table
-    Create = 64,       // a file beside a database made under a name that must be free
+    Create = 64,       // a file made under a name that was free
 };
 
 class ScopedFileCalls {
@@ -128,8 +131,13 @@ public:
         static_cast<unsigned>(FileCall::SetAttribute) | static_cast<unsigned>(FileCall::Truncate);
 
     struct Call {
-        FileCall kind;
+        FileCall kind = FileCall::Write;
         std::string path;
+        // With RecordContents: a write's offset and bytes, a length
+        // change's length (in offset), a rename's source.
+        uint64_t offset = 0;
+        std::vector<uint8_t> bytes;
+        std::string from;
     };
 
     explicit ScopedFileCalls(uint64_t failAt = kNever, unsigned kinds = kFailable, int error = EIO,
@@ -140,6 +148,8 @@ public:
     ScopedFileCalls& operator=(const ScopedFileCalls&) = delete;
 
     std::vector<Call> Calls() const;
+    // Keeps what each call changes in the record from now on.
+    void RecordContents(bool on);
     // The calls of the kinds counted, failed ones included.
     uint64_t Counted() const;
     bool Triggered() const;
@@ -148,6 +158,10 @@ public:
     // For the file layer, before each call: 0 to make it, else the error
     // number it fails with.
     static int Next(FileCall kind, const std::string& path);
+    // The same for the calls whose contents the record may keep.
+    static int NextWrite(const std::string& path, uint64_t offset, const void* bytes, size_t count);
+    static int NextTruncate(const std::string& path, uint64_t length);
+    static int NextRename(const std::string& from, const std::string& to);
 
     // Runs before every call recorded (outside the scope's lock): a test
     // does what another program would do at that moment, such as putting a
@@ -155,9 +169,11 @@ public:
     void SetBeforeCall(std::function<void(FileCall kind, const std::string& path)> hook);
 
 private:
-    int Take(FileCall kind, const std::string& path);
+    static int Record(Call call, const void* bytes, size_t count);
+    int Take(Call call, const void* bytes, size_t count);
 
     mutable std::mutex m_mutex;
+    bool m_contents = false;
     const uint64_t m_failAt;
     const unsigned m_kinds;
     const int m_error;
@@ -168,6 +184,21 @@ private:
     std::vector<Call> m_calls;
     std::function<void(FileCall, const std::string&)> m_beforeCall;
     ScopedFileCalls* m_outer = nullptr;
+};
+
+// Flushes switched off, as SQLite's tests run with synchronous=OFF: while a
+// ScopedFlushesOff lives, the file layer's flushes of files and folders
+// (CFile::Flush, SyncFolderOf) are recorded as ever but put nothing on the
+// device. For tests that write thousands of games, whose order on the device
+// other tests check.
+class ScopedFlushesOff {
+public:
+    ScopedFlushesOff();
+    ~ScopedFlushesOff();
+    ScopedFlushesOff(const ScopedFlushesOff&) = delete;
+    ScopedFlushesOff& operator=(const ScopedFlushesOff&) = delete;
+
+    static bool Active();
 };
 
 } // namespace talvorn

@@ -109,6 +109,9 @@ void CChessFrame::LoadDocuments()
     else
         SetGame(backup, false, false);
     if (!notice.empty()) ShowNotice(notice);
+    // A backup kept while the program ran: it ended without closing.
+    if (facts.m_running && (facts.m_origin || backup.GetMainLine().GetSize() > 0))
+        ShowStatusWord(L"The game on the board was restored after the program ended unexpectedly");
     // The game it was, as it was: Save replaces that game of the database,
     // and changes never saved are asked about before the game goes.
     if (facts.m_origin) m_database->RestoreGameOrigin(*facts.m_origin);

@@ -30,7 +30,10 @@ void CChessFrame::KeepState()
     if (!m_documentsLoaded) return;
     StoreSettings();
     m_database->StoreSettings(m_settings);
-    const CBackupFacts facts = CurrentBackupFacts();
+    // Closing writes the backup once more, without this mark: one that a
+    // start finds tells that the program ended unexpectedly.
+    CBackupFacts facts = CurrentBackupFacts();
+    facts.m_running = true;
     StoreBackupFacts(m_settings, facts);
     m_keptFiles.Offer(m_dataFolder + L"/" + kAutosaveFileName, BackupBytes(GetGameForWriting(), facts),
                       L"The game on the board");

@@ -5,6 +5,8 @@
 
 #include <wx/settings.h>
 
+#include <algorithm>
+
 namespace talvorn {
 
 CStatusWord::CStatusWord(wxWindow& frame) : m_frame(frame)
@@ -28,8 +30,13 @@ void CStatusWord::Show(const std::wstring& text, CSimpleStatusBar* bar)
         m_label->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
     }
     m_label->SetLabel(wxString(text));
-    const wxSize size = m_label->GetBestSize();
+    // Words that do not fit the window's width (a narrow screen) go on
+    // more lines.
     const wxSize area = m_frame.GetClientSize();
+    const int width = std::max(0, area.x - ScaleX(4));
+    if (m_label->GetBestSize().x > width) m_label->Wrap(width);
+    m_label->InvalidateBestSize();
+    const wxSize size = m_label->GetBestSize();
     m_label->SetSize(ScaleX(2), std::max(0, area.y - size.y - ScaleY(2)), std::min(size.x, area.x), size.y);
     m_label->Show();
     m_label->Raise();

@@ -1,7 +1,8 @@
 #pragma once
 // A few words on what a command did ("Saved: game 4 of games.pgn"), shown for
 // a few seconds: in the status bar where the layout shows it, else in a
-// label over the window's lower left corner, as the status bar would be.
+// label over the window's lower left corner, as the status bar would be,
+// on as many lines as the window's width needs.
 
 #include <wx/stattext.h>
 #include <wx/timer.h>

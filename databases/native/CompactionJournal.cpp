@@ -41,15 +41,6 @@ std::filesystem::path FolderOf(const std::filesystem::path& path)
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-void SyncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 bool IsFamilyExtension(std::wstring_view extension)
 {
     for (const wchar_t* known : kFamilyExtensions) {
@@ -118,10 +109,12 @@ void CompleteCompaction(const std::wstring& base, const std::vector<std::string>
             CFileException::ThrowErrno(failure, Utf8ToWide(target.string()));
         }
     }
-    SyncFolder(folder);
-    const std::filesystem::path journal = FsPath(JournalPath(base));
-    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) CFileException::ThrowErrno(errno, JournalPath(base));
-    SyncFolder(folder);
+    // The renames are on the device before the journal that would redo them
+    // goes, and its going before anything later is written.
+    SyncFolderOf(JournalPath(base));
+    if (int error = 0; !RemoveFile(FsPath(JournalPath(base)).string(), &error) && error != ENOENT)
+        CFileException::ThrowErrno(error, JournalPath(base));
+    SyncFolderOf(JournalPath(base));
 }
 
 // Runs visit on each "*.compacting" file of the family; stops when it
@@ -173,6 +166,10 @@ void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wst
         text += names.back() + "\n";
     }
     text += std::string(kJournalEnd) + "\n";
+    // The compacted files' names are on the device before the journal that
+    // renames them over the family: a folder that kept the journal and lost
+    // a name would have the next open complete the compaction without it.
+    SyncFolderOf(JournalPath(base));
     ReplaceSideFile(JournalPath(base), headerPath, [&text](CFile& file) { file.Write(text.data(), text.size()); });
     CompleteCompaction(base, names);
 }

@@ -10,6 +10,7 @@
 #include "databases/HeaderSearchMask.h"
 #include "databases/PlayerNameRule.h"
 #include "databases/native/CompactionJournal.h"
+#include "databases/native/ImportIndexNote.h"
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
 #include "platform/AtomicFile.h"
@@ -50,6 +51,14 @@ bool HasGamesFrom(File& file, int first)
         at += got;
     }
     return false;
+}
+
+// The record's flags byte, whose top bit is the deletion mark.
+void WriteRecordFlags(CNativeHeaderFile& headers, int number, uint8_t flags)
+{
+    CFile& stream = headers.Stream();
+    stream.Seek(static_cast<int64_t>(number + 1) * kNativeRecordSize, SeekFrom::Begin);
+    stream.Write(&flags, 1);
 }
 
 bool HasWholeBlocks(CBlockFile& file)
@@ -318,6 +327,7 @@ void CNativeGameDatabase::OpenFamily(bool create, bool readOnly)
 {
     m_familyPaths = FamilyFilePaths(m_path);
     const bool repair = m_writeLock != nullptr;
+    m_replaceCompleted = false;
     // Read without the lock, the family is remembered before it is read:
     // what another writer changes meanwhile is followed later.
     if (!repair) RememberFamilyState();
@@ -334,6 +344,7 @@ void CNativeGameDatabase::OpenFamily(bool create, bool readOnly)
         RecoverInterruptedUpdate(IsReadOnly());
     else
         CheckCrossIndex();
+    NoteImportWithoutIndex();
     if (repair)
         RememberFamilyState();
     else
@@ -346,18 +357,19 @@ std::vector<CStreamFileBase*> CNativeGameDatabase::WrittenFiles()
             &m_sources, &m_annotators, &m_crossSlots, &m_crossChains, &m_booster, &m_gameIndex};
 }
 
-void CNativeGameDatabase::BeginUpdate(bool durable)
+void CNativeGameDatabase::BeginUpdate(const UpdateMarkFacts& facts)
 {
     if (m_updating) return;
-    SetUpdateMark(m_path);
-    // The mark, which promises the repair, is on the device before the
-    // first change.
-    m_durable = durable;
-    if (durable) SyncFolderOf(UpdateMarkPath(m_path));
+    // The mark, which promises the repair, and what it says of the update
+    // are on the device before the first change.
+    SetUpdateMark(m_path, facts);
     m_updating = true;
+    m_gamesBeforeUpdate = GetGameCount();
     m_undoLog = std::make_unique<CWriteUndoLog>();
     for (CStreamFileBase* file : WrittenFiles())
         file->SetUndoLog(m_undoLog.get());
+    // The count that makes new records games goes last (EndUpdate).
+    m_headers.DeferCount(true);
 }
 
 void CNativeGameDatabase::FlushChangedFiles()
@@ -369,16 +381,21 @@ void CNativeGameDatabase::FlushChangedFiles()
 void CNativeGameDatabase::EndUpdate()
 {
     if (!m_updating || m_bulk) return;
-    // Every changed file is on the device before the mark, the commit
-    // point, goes; a failure until then rolls the update back.
-    if (m_durable) FlushChangedFiles();
+    // Everything the new records name is on the device before the count
+    // that makes them games, and the count before the mark goes; a failure
+    // until then rolls the update back.
+    FlushChangedFiles();
+    m_headers.DeferCount(false);
+    FlushChangedFiles();
     for (CStreamFileBase* file : WrittenFiles())
         file->SetUndoLog(nullptr);
     m_undoLog.reset();
     m_updating = false;
     try {
         ClearUpdateMark(m_path);
-        if (m_durable) SyncFolderOf(UpdateMarkPath(m_path));
+        // Gone from the device before anything later is written: a mark
+        // found later repairs only what an interrupted update left.
+        SyncFolderOf(UpdateMarkPath(m_path));
     } catch (const CFileException& failure) {
         // Everything is stored: the mark that stands only makes the next
         // writable open rebuild the name files from the games. Said so,
@@ -415,6 +432,7 @@ void CNativeGameDatabase::RollBackUpdate()
         log->Restore();
         RemoveReplaceJournal(m_path);
         ClearUpdateMark(m_path);
+        SyncFolderOf(UpdateMarkPath(m_path));
     } catch (const CFileException&) {
         // The mark stays: the next open repairs what could not be put back.
     }
@@ -427,9 +445,9 @@ void CNativeGameDatabase::RollBackUpdate()
 }
 
 template <class Writes>
-auto CNativeGameDatabase::Update(const Writes& writes)
+auto CNativeGameDatabase::Update(const UpdateMarkFacts& facts, const Writes& writes)
 {
-    BeginUpdate();
+    BeginUpdate(facts);
     try {
         if constexpr (std::is_void_v<decltype(writes())>) {
             writes();
@@ -501,6 +519,18 @@ void CNativeGameDatabase::RecoverInterruptedUpdate(bool readOnly)
     }
     // What the mark promises is finished only where the mark can go too.
     if (kept) throw CUnreadableSideFileException(kept->path, EPERM, kept->owner, L"update", true);
+    const std::optional<UpdateMarkFacts> facts = ReadUpdateMarkFacts(m_path);
+    // A deletion's marks are taken back: none of them, or all, stand.
+    bool undone = false;
+    if (facts && facts->kind == UpdateMarkFacts::Kind::Delete && facts->gamesBefore == GetGameCount()) {
+        for (const int number : facts->marked) {
+            if (number >= GetGameCount()) continue;
+            const NativeRecord record = m_headers.ReadRecord(number);
+            if (record.IsDeleted())
+                WriteRecordFlags(m_headers, number, static_cast<uint8_t>(record.flags & ~kNativeDeletedMark));
+        }
+        undone = true;
+    }
     std::vector<uint32_t> players;
     std::vector<uint32_t> tournaments;
     std::vector<uint32_t> teams;
@@ -512,9 +542,50 @@ void CNativeGameDatabase::RecoverInterruptedUpdate(bool readOnly)
     m_sources.RebuildTree(nullptr);
     m_annotators.RebuildTree(nullptr);
     RebuildCrossIndex(nullptr);
+    // The repair is on the device before the mark that asks for it goes.
+    FlushChangedFiles();
+    const bool importUndone =
+        facts && facts->kind == UpdateMarkFacts::Kind::Import && GetGameCount() <= facts->gamesBefore;
+    if (importUndone) RemoveImportIndexNote(m_path);
     ClearUpdateMark(m_path);
-    Note(m_path + L": an update was interrupted; the name files and the cross index were repaired from the games",
-         false);
+    SyncFolderOf(UpdateMarkPath(m_path));
+    const std::wstring told = DescribeInterruptedUpdate(facts, GetGameCount(), undone);
+    if (!told.empty()) Note(told, false);
+}
+
+std::wstring CNativeGameDatabase::DescribeInterruptedUpdate(const std::optional<UpdateMarkFacts>& facts, int games,
+                                                            bool deletionUndone) const
+{
+    using Kind = UpdateMarkFacts::Kind;
+    const std::wstring generic =
+        m_path + L": an update was interrupted; the name files and the cross index were repaired from the games";
+    if (!facts || facts->gamesBefore < 0) return generic;
+    const int added = games - facts->gamesBefore;
+    const std::wstring before = L"; the database is as it was before";
+    switch (facts->kind) {
+    case Kind::Import:
+        if (added <= 0) return L"an import into " + m_path + L" was interrupted: none of its games were kept" + before;
+        // Its note says so, and what became of the position index.
+        if (const auto note = ReadImportIndexNote(m_path); note && games >= note->gamesAfter) return {};
+        return L"an import into " + m_path + L" was interrupted after its games were stored: all " +
+            std::to_wstring(added) + L" of them were kept";
+    case Kind::Save:
+        if (added <= 0) return L"saving a game into " + m_path + L" was interrupted: the game was not kept" + before;
+        return L"saving a game into " + m_path + L" was interrupted after the game was stored: it was kept";
+    case Kind::Text:
+        if (added <= 0) return L"adding a text to " + m_path + L" was interrupted: the text was not kept" + before;
+        return L"adding a text to " + m_path + L" was interrupted after the text was stored: it was kept";
+    case Kind::Replace:
+        // A replace whose journal stood was completed, and said so.
+        if (m_replaceCompleted) return {};
+        return L"replacing game " + std::to_wstring(facts->game + 1) + L" of " + m_path +
+            L" was interrupted: the game was not replaced" + before;
+    case Kind::Delete:
+        if (!deletionUndone) return generic;
+        return L"deleting games of " + m_path + L" was interrupted: no game was marked deleted" + before;
+    case Kind::Unknown: break;
+    }
+    return generic;
 }
 
 void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
@@ -698,7 +769,10 @@ void CNativeGameDatabase::BeginBulkAppend()
 {
     if (m_writeLock == nullptr) TakeWriteLock(CFileWriteLock::DefaultWait());
     try {
-        BeginUpdate(true);
+        UpdateMarkFacts facts;
+        facts.kind = UpdateMarkFacts::Kind::Import;
+        facts.gamesBefore = GetGameCount();
+        BeginUpdate(facts);
     } catch (...) {
         ReleaseWriteLock();
         throw;
@@ -714,7 +788,7 @@ void CNativeGameDatabase::BeginBulkAppend()
     SetNameCaches(true);
 }
 
-void CNativeGameDatabase::EndBulkAppend()
+void CNativeGameDatabase::EndBulkAppend(bool indexFollows)
 {
     SetNameCaches(false);
     if (!m_bulk) return;
@@ -737,6 +811,10 @@ void CNativeGameDatabase::EndBulkAppend()
         }
         m_headers.SetWriteBack(false);
         FlushChangedFiles();
+        // Said after a kill while the index is brought up to date: the games
+        // are stored. Stale once this commit is undone, and removed then.
+        if (indexFollows && GetGameCount() > m_gamesBeforeUpdate)
+            WriteImportIndexNote(m_path, m_gamesBeforeUpdate, GetGameCount());
         m_headers.DeferCount(false);
         FlushChangedFiles();
     } catch (...) {
@@ -922,7 +1000,10 @@ int CNativeGameDatabase::AppendPreparedGame(const NativePreparedGame& game)
     const int number = GetGameCount();
     const uint64_t dataOffset = std::max<uint64_t>(m_gameData.GetLength(), kNativeDataHeaderSize);
     if (dataOffset > 0xFFFFFFFFu) throw CInvalidArgException(L"game data file full");
-    return Update([&] {
+    UpdateMarkFacts facts;
+    facts.kind = UpdateMarkFacts::Kind::Save;
+    facts.gamesBefore = number;
+    return Update(facts, [&] {
         NativeRecord record = game.record;
         const TeamPair teams = AddNames(game.names, record);
         m_gameData.WriteGameRecord(game.gameData, dataOffset, kAppendSlot);
@@ -994,7 +1075,11 @@ void CNativeGameDatabase::ReplaceGame(const CGame& game, int number)
     const NativeRecord old = m_headers.ReadRecord(number);
     if (!old.IsGame()) throw CInvalidArgException(L"not a game");
     const NativePreparedGame prepared = PrepareGame(game, UseBooster());
-    Update([&] { ReplacePreparedGame(prepared, old, number); });
+    UpdateMarkFacts facts;
+    facts.kind = UpdateMarkFacts::Kind::Replace;
+    facts.gamesBefore = GetGameCount();
+    facts.game = number;
+    Update(facts, [&] { ReplacePreparedGame(prepared, old, number); });
     UpdateReadGame(number);
 }
 
@@ -1006,14 +1091,20 @@ void CNativeGameDatabase::ReplaceHeader(const CGameHeader& header, int number)
     RefuseIfChangedSinceRead(number);
     NativeRecord record = m_headers.ReadRecord(number);
     if (!record.IsGame()) throw CInvalidArgException(L"not a game");
-    Update([&] {
+    UpdateMarkFacts facts;
+    facts.kind = UpdateMarkFacts::Kind::Replace;
+    facts.gamesBefore = GetGameCount();
+    facts.game = number;
+    Update(facts, [&] {
         ReleaseNames(record, ReadTeams(number), number, true);
         EncodeHeaderValues(header, record);
         NativeHeaderNames names;
         SetHeaderNames(header, names);
+        // The record and its teams change in place through a journal, as a
+        // replace of the game does: a power cut leaves the old header or
+        // the new one, never a record naming slots not yet written.
         const TeamPair teams = AddNames(names, record);
-        m_headers.WriteRecord(record, number);
-        m_teamIndex.Write(number, teams);
+        ReplaceRecord(record, teams, number);
         AddToCrossIndex(record, teams, number, false);
     });
     UpdateReadGame(number);
@@ -1061,25 +1152,15 @@ std::wstring CNativeGameDatabase::DescribeChangesOnWrite(const CGame& game)
     return text;
 }
 
-namespace {
-
-// The record's flags byte, whose top bit is the deletion mark.
-void WriteRecordFlags(CNativeHeaderFile& headers, int number, uint8_t flags)
-{
-    CFile& stream = headers.Stream();
-    stream.Seek(static_cast<int64_t>(number + 1) * kNativeRecordSize, SeekFrom::Begin);
-    stream.Write(&flags, 1);
-}
-
-} // namespace
-
 void CNativeGameDatabase::DeleteGame(int number)
 {
     const WriteHold hold(*this);
     hold.RefuseIfRenumbered();
     CheckNumber(number);
     const NativeRecord record = m_headers.ReadRecord(number);
+    // One byte: on the device it is the old mark or the new one.
     WriteRecordFlags(m_headers, number, static_cast<uint8_t>(record.flags ^ kNativeDeletedMark));
+    m_headers.FlushChanges();
 }
 
 int CNativeGameDatabase::DeleteGames(const std::vector<int>& numbers)
@@ -1091,15 +1172,21 @@ int CNativeGameDatabase::DeleteGames(const std::vector<int>& numbers)
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     for (const int number : sorted)
         CheckNumber(number);
-    return Update([&] {
-        int marked = 0;
-        for (const int number : sorted) {
+    // The mark lists the games this deletion marks: a power cut part way
+    // has the next open take their marks back.
+    UpdateMarkFacts facts;
+    facts.kind = UpdateMarkFacts::Kind::Delete;
+    facts.gamesBefore = GetGameCount();
+    for (const int number : sorted) {
+        if (!m_headers.ReadRecord(number).IsDeleted()) facts.marked.push_back(number);
+    }
+    if (facts.marked.empty()) return 0;
+    return Update(facts, [&] {
+        for (const int number : facts.marked) {
             const NativeRecord record = m_headers.ReadRecord(number);
-            if (record.IsDeleted()) continue;
             WriteRecordFlags(m_headers, number, static_cast<uint8_t>(record.flags | kNativeDeletedMark));
-            ++marked;
         }
-        return marked;
+        return static_cast<int>(facts.marked.size());
     });
 }
 

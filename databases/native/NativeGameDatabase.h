@@ -24,6 +24,7 @@
 #include "databases/native/PositionIndexFile.h"
 #include "databases/native/PreparedGame.h"
 #include "databases/native/SearchBooster.h"
+#include "databases/native/UpdateMark.h"
 #include "platform/FileIdentity.h"
 
 #include <array>
@@ -144,8 +145,12 @@ public:
     // their appends into large writes, and names found are remembered. The
     // family's write lock is held from BeginBulkAppend (which raises
     // CFileBusyException when another writer keeps it) until EndBulkAppend.
+    // indexFollows: the caller brings the position index up to date next;
+    // until it says so (RemoveImportIndexNote), an open after a kill says
+    // that the import's games are stored and only the index was not
+    // brought up to date (see ImportIndexNote.h).
     void BeginBulkAppend();
-    void EndBulkAppend();
+    void EndBulkAppend(bool indexFollows = false);
 
     // Appends the games of the players matching the mask's White (white) or
     // Black name that pass its result and rating criteria from the player's
@@ -259,21 +264,21 @@ private:
     // Creates a missing annotations file and rebuilds a missing or damaged
     // cross index only while the write lock is held (else m_repairPending).
     void OpenFiles(bool create, bool readOnly);
-    // Marks the family before the first write of an update (see UpdateMark.h)
-    // and starts logging what the update overwrites; EndUpdate clears the
-    // mark after its last write, unless a bulk append goes on.
-    // durable: the update is put on the device in the order of a
-    // transaction (see EndBulkAppend, EndUpdate): an import's commit
-    // outlasts a power cut. One game's save leaves the order to the system,
-    // for a flush of each file it changes would cost more than the save.
-    void BeginUpdate(bool durable = false);
+    // Every update is a transaction that a power cut leaves whole or
+    // undone: BeginUpdate puts the mark, with the facts that undo or name
+    // the update, and its name on the device before the first change
+    // (see UpdateMark.h) and starts logging what the update overwrites;
+    // EndUpdate puts every changed file on the device, then the game count
+    // (the commit point: it makes new records games) and flushes it, then
+    // clears the mark and flushes the folder, unless a bulk append goes on.
+    void BeginUpdate(const UpdateMarkFacts& facts);
     // Puts every file the update changed on the device.
     void FlushChangedFiles();
     void EndUpdate();
     // Runs an update's writes between BeginUpdate and EndUpdate; a write that
     // fails rolls the update back.
     template <class Writes>
-    auto Update(const Writes& writes);
+    auto Update(const UpdateMarkFacts& facts, const Writes& writes);
     // After a failed update (a full disk, a quota, an I/O error): every file
     // of the family gets back the bytes and length it had before the update
     // (a bulk append's games all go), the update mark and a replace journal
@@ -291,6 +296,13 @@ private:
     // rebuilt; read-only, names are found by reading every name record and
     // their games by reading the game records. Either way it is noted.
     void RecoverInterruptedUpdate(bool readOnly);
+    // What became of the update an interrupted writer marked, in words
+    // (none for a replace whose journal this open completed and said so).
+    std::wstring DescribeInterruptedUpdate(const std::optional<UpdateMarkFacts>& facts, int games,
+                                           bool deletionUndone) const;
+    // An import whose games are stored and whose caller was killed while
+    // it brought the position index up to date is said to be so.
+    void NoteImportWithoutIndex();
     // Opened read-only under the lock by a user who may write the family
     // (see MayFinishInterruptedUpdate): repairs what an interrupted update
     // left and removes its mark, as a writer's open does, so that the mark's
@@ -331,6 +343,11 @@ private:
     void AddToCrossIndex(const NativeRecord& record, const TeamPair& teams, int number, bool append);
     // A replace goes through a redo journal (see NativeReplace.cpp).
     void ReplacePreparedGame(const NativePreparedGame& prepared, const NativeRecord& old, int number);
+    // Writes the plan's journal, applies it and removes it, every change on
+    // the device before the next step relies on it.
+    void RunReplacePlan(const ReplacePlan& plan);
+    // A header's new record and teams, written as a replace without parts.
+    void ReplaceRecord(const NativeRecord& record, const TeamPair& teams, int number);
     void WriteReplaceJournal(const ReplacePlan& plan);
     void WriteReplaceJournalFile(const ReplacePlan& plan);
     // Reads the journal and, with apply, makes its changes; a journal that
@@ -386,8 +403,10 @@ private:
     bool m_updating = false;
     // What the update in progress overwrote, for RollBackUpdate.
     std::unique_ptr<CWriteUndoLog> m_undoLog;
-    bool m_durable = false;
+    int m_gamesBeforeUpdate = 0;
     bool m_bulk = false;
+    // This open completed an interrupted replace from its journal.
+    bool m_replaceCompleted = false;
     // Name trees that a killed writer may have left half linked are not
     // walked: every name record is read instead.
     bool m_scanNames = false;

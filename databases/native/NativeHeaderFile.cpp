@@ -145,7 +145,8 @@ void CNativeHeaderFile::DeferCount(bool on)
 {
     const bool wasOn = m_deferCount;
     m_deferCount = on;
-    if (wasOn && !on) WriteHeader();
+    // A count that did not change is not written again.
+    if (wasOn && !on && m_statedRecordCount != m_recordCount) WriteHeader();
 }
 
 int CNativeHeaderFile::ReadRecords(std::vector<NativeRecord>& records, int first, int n)

@@ -1,6 +1,9 @@
 #include "databases/native/NativeGameDatabase.h"
 
 #include "core/util/PathHelpers.h"
+#include "databases/native/ImportIndexNote.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -54,15 +57,44 @@ void CNativeGameDatabase::OpenPositionIndex()
             return;
         }
     }
-    // Nothing keeps the index in step with the games: an index older than
+    // An index of this program's says how many games it lists, and which
+    // state of the games' files it is current for: it is used while they
+    // are still in that state, whatever the clock did since.
+    const auto& stamp = m_positionKeys.GetStamp();
+    m_positionIndexGames = stamp ? static_cast<int>(stamp->games) : GetGameCount();
+    if (stamp && stamp->gameFiles != 0) {
+        m_positionIndexCurrent = stamp->gameFiles == GameFilesStamp(m_headers.GetPath(), m_gameData.GetPath());
+        return;
+    }
+    // Any other index is not kept in step with the games: one older than
     // the games' files may miss or misname games and is not used.
     const auto games = std::max(WriteTime(m_headers.GetPath()), WriteTime(m_gameData.GetPath()));
     m_positionIndexCurrent = true;
     for (const std::wstring& path : {m_positionKeys.GetPath(), m_positionChains.GetPath(), m_positionSlots.GetPath()})
         m_positionIndexCurrent = m_positionIndexCurrent && WriteTime(path) >= games;
-    // An index of this program's says how many games it lists.
-    const auto& stamp = m_positionKeys.GetStamp();
-    m_positionIndexGames = stamp ? static_cast<int>(stamp->games) : GetGameCount();
+}
+
+void CNativeGameDatabase::NoteImportWithoutIndex()
+{
+    const std::optional<ImportIndexNote> note = ReadImportIndexNote(m_path);
+    // A note of an import that never stored its games is stale (its repair
+    // removes it), or the import is still at work.
+    if (!note || GetGameCount() < note->gamesAfter) return;
+    // The index's writer at work now is the step that follows the import,
+    // not one that was cut short.
+    try {
+        const CFileWriteLock lock(FileBehindLink(FindFamilyFile(m_path, L"rb0")), std::chrono::milliseconds(0));
+    } catch (const CFileBusyException&) {
+        return;
+    } catch (const CFileException&) {
+        // No lock to be had here: the note is said as it stands.
+    }
+    const int games = note->gamesAfter - note->gamesBefore;
+    Note(L"the import of " + std::to_wstring(games) + (games == 1 ? L" game" : L" games") + L" into " + m_path +
+             L" finished before it was interrupted: all of them are stored (do not import them again); only the "
+             L"position index was not brought up to date, and position searches replay them until the next import "
+             L"or dbindex lists them",
+         false);
 }
 
 void CNativeGameDatabase::ClosePositionIndex()

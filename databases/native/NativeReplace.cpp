@@ -27,6 +27,7 @@
 #include "databases/native/BigEndianBytes.h"
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
+#include "platform/AtomicFile.h"
 #include "platform/SideFile.h"
 
 #include <algorithm>
@@ -218,10 +219,30 @@ void CNativeGameDatabase::ReplacePreparedGame(const NativePreparedGame& prepared
     plan.record.gameDataOffset = static_cast<uint32_t>(data.offset);
     plan.parts.push_back(std::move(data));
 
+    RunReplacePlan(plan);
+    AddToCrossIndex(plan.record, plan.teams, number, false);
+}
+
+void CNativeGameDatabase::ReplaceRecord(const NativeRecord& record, const TeamPair& teams, int number)
+{
+    ReplacePlan plan;
+    plan.number = number;
+    plan.record = record;
+    plan.teams = teams;
+    RunReplacePlan(plan);
+}
+
+void CNativeGameDatabase::RunReplacePlan(const ReplacePlan& plan)
+{
+    // The names the new record points at are on the device before the
+    // journal that writes it; the journal stands, its name flushed (see
+    // CSideFile::Place), before the first change it makes; and every change
+    // is on the device before the journal goes.
+    FlushChangedFiles();
     WriteReplaceJournal(plan);
     RunReplaceJournal(ReplaceJournalPath(m_path), true);
+    FlushChangedFiles();
     RemoveReplaceJournal(m_path);
-    AddToCrossIndex(plan.record, plan.teams, number, false);
 }
 
 void CNativeGameDatabase::WriteReplaceJournal(const ReplacePlan& plan)
@@ -404,13 +425,16 @@ void CNativeGameDatabase::CompleteInterruptedReplace()
         for (const std::wstring& journal : StandingReplaceJournals(m_path)) {
             RunReplaceJournal(journal, false);
             RunReplaceJournal(journal, true);
+            FlushChangedFiles();
             RemoveReplaceJournalAt(journal);
         }
+        SyncFolderOf(ReplaceJournalPath(m_path));
     } catch (...) {
         CloseAll();
         throw;
     }
     CloseAll();
+    m_replaceCompleted = true;
     Note(m_path + L": an interrupted replace of a game was completed", false);
 }
 

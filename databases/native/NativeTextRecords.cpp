@@ -8,6 +8,7 @@
 #include "databases/native/BigEndianBytes.h"
 #include "databases/native/DamagedFileException.h"
 #include "databases/native/NativeGameDatabase.h"
+#include "databases/native/UpdateMark.h"
 #include "platform/MemFile.h"
 
 #include <algorithm>
@@ -42,7 +43,10 @@ int CNativeGameDatabase::AppendText(const CDatabaseText& text)
     const int number = GetGameCount();
     const uint64_t offset = std::max<uint64_t>(m_gameData.GetLength(), kNativeDataHeaderSize);
     if (offset + tagged.size() > 0xFFFFFFFFu) throw CInvalidArgException(L"game data file full");
-    BeginUpdate();
+    UpdateMarkFacts facts;
+    facts.kind = UpdateMarkFacts::Kind::Text;
+    facts.gamesBefore = number;
+    BeginUpdate(facts);
     try {
         m_gameData.WriteGameRecord(tagged, offset, kAppendSlot);
         NativeRecord record;
@@ -56,11 +60,11 @@ int CNativeGameDatabase::AppendText(const CDatabaseText& text)
         if (UseBooster()) m_booster.UpdateSignature(BoosterSignature(), number);
         m_headers.WriteRecord(record, number);
         m_headers.SetGameCount(number + 1);
+        EndUpdate();
     } catch (...) {
         RollBackUpdate();
         throw;
     }
-    EndUpdate();
     return number;
 }
 

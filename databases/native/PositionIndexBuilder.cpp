@@ -2,6 +2,7 @@
 
 #include "core/util/PathHelpers.h"
 #include "databases/native/BigEndianBytes.h"
+#include "databases/native/ImportIndexNote.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/NativeGameScan.h"
 #include "databases/native/PositionIndexJournal.h"
@@ -73,7 +74,8 @@ struct IndexPaths {
           chains(FileBehindLink(FindFamilyFile(headerPath, L"rb1"))),
           slots(FileBehindLink(FindFamilyFile(headerPath, L"rb2"))),
           booster(FileBehindLink(FindFamilyFile(headerPath, L"krb"))),
-          gameIndex(FileBehindLink(FindFamilyFile(headerPath, L"krgi"))), journal(WriterMarkBase(keys) + L".journal")
+          gameIndex(FileBehindLink(FindFamilyFile(headerPath, L"krgi"))), gameData(FindFamilyFile(headerPath, L"krg")),
+          journal(WriterMarkBase(keys) + L".journal")
     { }
 
     // Every place a writer through some name of the key table may have left
@@ -88,11 +90,11 @@ struct IndexPaths {
     void RemoveJournals() const
     {
         for (const std::wstring& path : Journals())
-            ::unlink(WideToUtf8(path).c_str());
+            RemoveFile(WideToUtf8(path));
         ClearUpdateAttribute(keys, kIndexJournalAttributeName);
     }
 
-    std::wstring header, keys, chains, slots, booster, gameIndex, journal;
+    std::wstring header, keys, chains, slots, booster, gameIndex, gameData, journal;
 };
 
 std::optional<struct stat> StatPath(const std::wstring& path)
@@ -211,8 +213,8 @@ public:
     void Commit()
     {
         for (const auto& [target, written] : m_files) {
-            if (::rename(WideToUtf8(written).c_str(), WideToUtf8(target).c_str()) != 0)
-                CFileException::ThrowErrno(errno, target);
+            int error = 0;
+            if (!RenameFile(WideToUtf8(written), WideToUtf8(target), &error)) CFileException::ThrowErrno(error, target);
         }
         m_files.clear();
     }
@@ -387,15 +389,19 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
     const CFileWriteLock lock(NativePath(paths.header), kFamilyLockWait);
     if (FingerprintGames(paths.header, games, games, threads).first != stamp.fingerprint)
         throw CGamesChangedException(paths.header);
-    // Games appended while the others were read are listed now.
+    // Games appended while the others were read are listed now, and the
+    // stamp names the state of the games' files the index is current for.
     const int now = GameCount(paths.header);
-    if (now > games) {
-        {
-            CPositionIndexUpdate update(files.Written(kKeys), files.Written(kChains), files.Written(kSlots));
+    {
+        CPositionIndexUpdate update(files.Written(kKeys), files.Written(kChains), files.Written(kSlots));
+        if (now > games) {
             stamp.fingerprint += update.AddGames(paths.header, games, now, threads);
             stamp.games = static_cast<uint32_t>(now);
-            update.Commit(stamp);
         }
+        stamp.gameFiles = GameFilesStamp(paths.header, paths.gameData);
+        update.Commit(stamp);
+    }
+    if (now > games) {
         CatchUpBooster(files.Written(kBooster), paths.header, games, now);
         CFile index;
         index.Open(files.Written(kGameIndex), CFile::modeReadWrite);
@@ -408,8 +414,8 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
     // Without its slot table the old index is no index: a kill from here on
     // leaves none until the new one's slot table is in place. A journal of
     // the old index would undo writes to it in the new one: it goes first.
-    if (Exists(paths.slots) && ::unlink(WideToUtf8(paths.slots).c_str()) != 0)
-        CFileException::ThrowErrno(errno, paths.slots);
+    if (int error = 0; Exists(paths.slots) && !RemoveFile(WideToUtf8(paths.slots), &error))
+        CFileException::ThrowErrno(error, paths.slots);
     paths.RemoveJournals();
     SyncFolderOf(paths.slots);
     files.Commit();
@@ -424,12 +430,37 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
 // replay the games until it is written anew.
 void SetIndexAside(const IndexPaths& paths)
 {
-    ::unlink(WideToUtf8(paths.slots).c_str());
+    RemoveFile(WideToUtf8(paths.slots));
     try {
         SyncFolderOf(paths.slots);
     } catch (const CFileException&) {
         // the slot table is gone from the folder as the program sees it
     }
+}
+
+// An index that lists every game: current as it stands when its stamp
+// names the games' files as they are. Otherwise (games written since, the
+// files copied, a stamp of an earlier version) the games are checked by
+// their fingerprints under the lock: the same, the stamp is written anew
+// for the files as they are; changed, false, and the index is written anew.
+bool Restamp(const IndexPaths& paths, const PositionIndexStamp& stamp, CPositionIndexUpdate& update, int threads)
+{
+    if (stamp.gameFiles != 0 && stamp.gameFiles == GameFilesStamp(paths.header, paths.gameData)) return true;
+    const CFileWriteLock lock(NativePath(paths.header), kFamilyLockWait);
+    const int games = GameCount(paths.header);
+    if (games != static_cast<int>(stamp.games) ||
+        FingerprintGames(paths.header, games, games, threads).first != stamp.fingerprint)
+        return false;
+    PositionIndexStamp next = stamp;
+    next.gameFiles = GameFilesStamp(paths.header, paths.gameData);
+    try {
+        update.Commit(next);
+    } catch (...) {
+        if (update.KeyHeadUnknown()) SetIndexAside(paths);
+        throw;
+    }
+    StampWriteTimes({paths.chains, paths.slots, paths.keys});
+    return true;
 }
 
 // Lists the games appended since the index was written in place. False
@@ -463,7 +494,7 @@ bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& co
         const int listed = static_cast<int>(stamp->games);
         if (listed > games || games > 2 * std::max<int>(static_cast<int>(stamp->keyGames), 1)) return false;
         counts.games = games;
-        if (listed == games) return true;
+        if (listed == games) return Restamp(paths, *stamp, *update, threads);
         // Whatever name reaches the key table finds the journal through its
         // attribute.
         SetUpdateAttribute(paths.keys, kIndexJournalAttributeName);
@@ -493,6 +524,7 @@ bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& co
                 next.fingerprint += update->AddGames(paths.header, games, now, threads);
                 next.games = static_cast<uint32_t>(now);
             }
+            next.gameFiles = GameFilesStamp(paths.header, paths.gameData);
             update->Commit(next);
             update->SetJournal(nullptr);
             journal.Remove();
@@ -533,7 +565,10 @@ PositionIndexCounts WritePositionIndex(const std::wstring& headerPath, int plies
     const IndexPaths paths(headerPath);
     const CFileWriteLock indexLock(paths.keys, indexLockWait);
     RepairLeftovers(headerPath);
-    return Retried([&] { return Rebuild(paths, plies, threads); });
+    const PositionIndexCounts counts = Retried([&] { return Rebuild(paths, plies, threads); });
+    // An import whose index work was cut short is over now.
+    RemoveImportIndexNote(headerPath);
+    return counts;
 }
 
 PositionIndexCounts UpdatePositionIndex(const std::wstring& headerPath, int threads,
@@ -544,7 +579,10 @@ PositionIndexCounts UpdatePositionIndex(const std::wstring& headerPath, int thre
     RepairLeftovers(headerPath);
     PositionIndexCounts counts;
     try {
-        if (UpdateInPlace(paths, threads, counts)) return counts;
+        if (UpdateInPlace(paths, threads, counts)) {
+            RemoveImportIndexNote(headerPath);
+            return counts;
+        }
     } catch (const CDamagedFileException&) {
         // The index's own files are damaged: they are written anew (damaged
         // games files fail that too, with the message).
@@ -556,7 +594,9 @@ PositionIndexCounts UpdatePositionIndex(const std::wstring& headerPath, int thre
             if (const auto stamp = ReadPositionStamp(keys)) plies = stamp->plies;
         }
     }
-    return Retried([&] { return Rebuild(paths, plies, threads); });
+    counts = Retried([&] { return Rebuild(paths, plies, threads); });
+    RemoveImportIndexNote(headerPath);
+    return counts;
 }
 
 } // namespace talvorn

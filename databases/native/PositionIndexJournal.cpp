@@ -49,9 +49,9 @@ void WriteAt(CFile& file, uint64_t offset, const uint8_t* bytes, size_t count)
     file.Write(bytes, count);
 }
 
-void RemoveFile(const std::wstring& path)
+void RemoveJournalFile(const std::wstring& path)
 {
-    if (ScopedFileCalls::Next(FileCall::Unlink, WideToUtf8(path)) == 0) ::unlink(WideToUtf8(path).c_str());
+    RemoveFile(WideToUtf8(path));
     SyncFolderOf(path);
 }
 
@@ -73,7 +73,7 @@ CPositionIndexJournal::CPositionIndexJournal(std::wstring path, const PositionIn
     // planted). Another user who may write the index may have to undo this
     // update: the journal is shared like the index.
     RequireNoLinkAt(m_path);
-    ::unlink(WideToUtf8(m_path).c_str());
+    RemoveFile(WideToUtf8(m_path));
     if (!CreateSideFileExclusively(m_path, chains.GetFilePath())) CFileException::ThrowErrno(EEXIST, m_path);
     OpenSideFile(m_file, m_path, chains.GetFilePath(), CFile::modeReadWrite);
     try {
@@ -82,7 +82,7 @@ CPositionIndexJournal::CPositionIndexJournal(std::wstring path, const PositionIn
         SyncFolderOf(m_path);
     } catch (...) {
         m_file.Close();
-        RemoveFile(m_path);
+        RemoveJournalFile(m_path);
         throw;
     }
 }
@@ -122,7 +122,7 @@ void CPositionIndexJournal::RollBack()
 void CPositionIndexJournal::Remove()
 {
     m_file.Close();
-    RemoveFile(m_path);
+    RemoveJournalFile(m_path);
 }
 
 CPositionIndexJournal::Recovery
@@ -191,7 +191,7 @@ CPositionIndexJournal::Recovery CPositionIndexJournal::Apply(const std::wstring&
         }
     }
     journal.Close();
-    RemoveFile(path);
+    RemoveJournalFile(path);
     return outcome;
 }
 

@@ -1,9 +1,12 @@
 #include "databases/native/PositionIndexStamp.h"
 
 #include "core/util/BinaryStream.h"
+#include "core/util/PathHelpers.h"
 #include "databases/native/BigEndianBytes.h"
+#include "platform/Utf8.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace talvorn {
 
@@ -40,7 +43,7 @@ void EncodePositionStamp(const PositionIndexStamp& stamp, uint8_t bytes[kPositio
     PutBigEndian(bytes + 12, stamp.games, 4);
     Put64(bytes + 16, stamp.fingerprint);
     Put64(bytes + 24, stamp.keySet);
-    PutBigEndian(bytes + 32, 0, 4);
+    PutBigEndian(bytes + 32, stamp.gameFiles, 4);
     PutBigEndian(bytes + kChecked, PositionIndexChecksum(bytes, kChecked), 4);
 }
 
@@ -55,6 +58,7 @@ std::optional<PositionIndexStamp> DecodePositionStamp(const uint8_t bytes[kPosit
     stamp.games = GetBigEndian(bytes + 12, 4);
     stamp.fingerprint = Get64(bytes + 16);
     stamp.keySet = Get64(bytes + 24);
+    stamp.gameFiles = GetBigEndian(bytes + 32, 4);
     return stamp;
 }
 
@@ -65,6 +69,22 @@ std::optional<PositionIndexStamp> ReadPositionStamp(CFile& keyTable)
     if (ReadExact(keyTable, header, sizeof header) != sizeof header || GetBigEndian(header, 4) != kStampedFirstRecord)
         return std::nullopt;
     return DecodePositionStamp(header + kPositionStampOffset);
+}
+
+uint32_t GameFilesStamp(const std::wstring& headerPath, const std::wstring& gameDataPath)
+{
+    uint8_t fields[48] = {};
+    size_t at = 0;
+    for (const std::wstring* path : {&headerPath, &gameDataPath}) {
+        struct stat info { };
+        if (::stat(WideToUtf8(NativePath(*path)).c_str(), &info) != 0) return 0;
+        Put64(fields + at, static_cast<uint64_t>(info.st_size));
+        Put64(fields + at + 8, static_cast<uint64_t>(info.st_mtim.tv_sec));
+        Put64(fields + at + 16, static_cast<uint64_t>(info.st_mtim.tv_nsec));
+        at += 24;
+    }
+    const uint32_t hash = PositionIndexChecksum(fields, sizeof fields);
+    return hash == 0 ? 1 : hash;
 }
 
 uint32_t PositionIndexChecksum(const uint8_t* bytes, size_t count)

@@ -9,13 +9,20 @@
 // chosen from the first `keyGames` games: the positions they reach within
 // `plies` plies. `keySet` names one writing of the key table; a journal of
 // an update that did not finish belongs to the key table of the same name.
+// `gameFiles` says which state of the games' files the index was made
+// current for (see GameFilesStamp): an index is current while the files are
+// still in that state, whatever the clock did meanwhile; 0 in stamps
+// written before it was kept, whose index is judged by the files' times.
 //
 // Layout (big-endian, 40 bytes at offset 16): "TVPX", version 1 (16 bits),
 // plies (16 bits), key games, games, fingerprint (64 bits), key set (64
-// bits), an FNV-1a checksum of the 36 bytes before it.
+// bits), game files (32 bits; written as 0 before, and passed over by
+// readers that know no more), an FNV-1a checksum of the 36 bytes before
+// it.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace talvorn {
 
@@ -32,8 +39,15 @@ struct PositionIndexStamp {
     uint32_t games = 0;
     uint64_t fingerprint = 0;
     uint64_t keySet = 0;
+    uint32_t gameFiles = 0;
     bool operator==(const PositionIndexStamp&) const = default;
 };
+
+// The state of a family's header and game data files: a hash of their
+// lengths and modification times to the nanosecond, never 0 (0 when either
+// cannot be looked at). Any write of a game or its record changes it; the
+// clock going back does not make it equal to an earlier one.
+uint32_t GameFilesStamp(const std::wstring& headerPath, const std::wstring& gameDataPath);
 
 void EncodePositionStamp(const PositionIndexStamp& stamp, uint8_t bytes[kPositionStampSize]);
 // None when the bytes are no stamp (another program's key table, or a

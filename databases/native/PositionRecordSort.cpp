@@ -148,7 +148,7 @@ size_t CPositionRecordSort::NewScratchFile()
     std::wstring path;
     auto file = std::make_unique<CFile>();
     file->Attach(CreateTemporaryDescriptor(m_beside, 0600, path), path);
-    ::unlink(WideToUtf8(path).c_str());
+    RemoveFile(WideToUtf8(path));
     const std::lock_guard lock(m_mutex);
     m_files.push_back(std::move(file));
     return m_files.size() - 1;

@@ -9,6 +9,7 @@
 #include "platform/Utf8.h"
 
 #include <cerrno>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,17 @@ namespace {
 
 constexpr wchar_t kMarkSuffix[] = L".updating";
 constexpr wchar_t kReplaceJournalSuffix[] = L".replace-journal";
+// A mark with facts: this first line, a line per fact, the last line.
+constexpr char kFactsHead[] = "talvorn update 1";
+constexpr char kFactsEnd[] = "end";
+// More than a deletion of every game a family can hold is no mark of ours.
+constexpr size_t kLongestMark = size_t{128} << 20;
+
+constexpr std::pair<UpdateMarkFacts::Kind, const char*> kKindNames[] = {{UpdateMarkFacts::Kind::Import, "import"},
+                                                                        {UpdateMarkFacts::Kind::Save, "save"},
+                                                                        {UpdateMarkFacts::Kind::Replace, "replace"},
+                                                                        {UpdateMarkFacts::Kind::Delete, "delete"},
+                                                                        {UpdateMarkFacts::Kind::Text, "text"}};
 
 bool Stands(const std::wstring& path)
 {
@@ -40,19 +52,98 @@ bool HasUpdateMark(const std::wstring& headerPath)
     return HasUpdateAttribute(headerPath);
 }
 
-void SetUpdateMark(const std::wstring& headerPath)
+std::string EncodeUpdateMarkFacts(const UpdateMarkFacts& facts)
+{
+    std::string text = std::string(kFactsHead) + "\n";
+    for (const auto& [kind, name] : kKindNames) {
+        if (kind == facts.kind) text += std::string("kind ") + name + "\n";
+    }
+    if (facts.gamesBefore >= 0) text += "games " + std::to_string(facts.gamesBefore) + "\n";
+    if (facts.game >= 0) text += "game " + std::to_string(facts.game) + "\n";
+    if (!facts.marked.empty()) {
+        text += "marked";
+        for (const int number : facts.marked)
+            text += " " + std::to_string(number);
+        text += "\n";
+    }
+    return text + kFactsEnd + "\n";
+}
+
+std::optional<UpdateMarkFacts> DecodeUpdateMarkFacts(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kFactsHead) return std::nullopt;
+    UpdateMarkFacts facts;
+    const auto number = [](std::istringstream& fields, int& value) {
+        long long read = -1;
+        if (!(fields >> read) || read < 0 || read > 0x7FFFFFFF) return false;
+        value = static_cast<int>(read);
+        return true;
+    };
+    while (std::getline(in, line)) {
+        if (line == kFactsEnd) return facts;
+        std::istringstream fields(line);
+        std::string name;
+        fields >> name;
+        if (name == "kind") {
+            std::string kind;
+            fields >> kind;
+            for (const auto& [known, word] : kKindNames) {
+                if (kind == word) facts.kind = known;
+            }
+        } else if (name == "games") {
+            if (!number(fields, facts.gamesBefore)) return std::nullopt;
+        } else if (name == "game") {
+            if (!number(fields, facts.game)) return std::nullopt;
+        } else if (name == "marked") {
+            for (int marked = 0; number(fields, marked);)
+                facts.marked.push_back(marked);
+            if (!fields.eof()) return std::nullopt;
+        }
+    }
+    return std::nullopt; // not whole
+}
+
+std::optional<UpdateMarkFacts> ReadUpdateMarkFacts(const std::wstring& headerPath)
+{
+    for (const std::wstring& base : FamilyMarkBases(headerPath)) {
+        CFile file;
+        if (!file.TryOpen(NativePath(base + kMarkSuffix), CFile::modeRead | CFile::modeNoFollow)) continue;
+        if (file.GetLength() > kLongestMark) return std::nullopt;
+        std::string text(static_cast<size_t>(file.GetLength()), '\0');
+        text.resize(file.Read(text.data(), text.size()));
+        return DecodeUpdateMarkFacts(text);
+    }
+    return std::nullopt;
+}
+
+void SetUpdateMark(const std::wstring& headerPath, const UpdateMarkFacts& facts)
 {
     // The attribute first: a writer killed between the two leaves a mark
     // either way.
     SetUpdateAttribute(headerPath);
     // Made under its own name only: a link planted there is refused, and a
     // mark that stands (a writer killed before) says the same.
+    const std::wstring mark = NativePath(UpdateMarkPath(headerPath));
+    bool made = false;
     try {
-        CreateSideFileExclusively(NativePath(UpdateMarkPath(headerPath)), NativePath(headerPath));
+        made = CreateSideFileExclusively(mark, NativePath(headerPath));
+        if (made) {
+            // The facts are on the device before the mark's name is.
+            CFile file;
+            OpenSideFile(file, mark, NativePath(headerPath), CFile::modeReadWrite);
+            const std::string text = EncodeUpdateMarkFacts(facts);
+            file.Write(text.data(), text.size());
+            file.Flush();
+        }
+        SyncFolderOf(mark);
     } catch (const CSideFileRefusedException&) {
         ClearUpdateAttribute(headerPath);
         throw;
     } catch (const CFileException& error) {
+        // Nothing was changed yet: a mark made here goes again.
+        if (made) ::unlink(WideToUtf8(mark).c_str());
         ClearUpdateAttribute(headerPath);
         // The mark is no file the user knows: the database is.
         CFileException::ThrowErrno(error.m_osError, headerPath);

@@ -21,10 +21,31 @@ std::wstring UpdateMarkPath(const std::wstring& headerPath);
 // A mark (or the header's attribute) stands, wherever a writer of the family
 // left it.
 bool HasUpdateMark(const std::wstring& headerPath);
-// Both raise CFileException when the folder refuses; clearing removes every
-// mark of the family and the attribute.
-void SetUpdateMark(const std::wstring& headerPath);
+// What a mark says of its update, so that the next open can tell in words
+// what became of it and take back what a deletion marked: the kind of
+// update, the game count before it, the game it replaced, the games a
+// deletion marked deleted. A mark of an earlier version is empty and says
+// nothing.
+struct UpdateMarkFacts {
+    enum class Kind { Unknown, Import, Save, Replace, Delete, Text };
+    Kind kind = Kind::Unknown;
+    int gamesBefore = -1;
+    int game = -1;
+    std::vector<int> marked;
+    bool operator==(const UpdateMarkFacts&) const = default;
+};
+// Makes the mark with the facts in it and puts both the mark and its name
+// on the device, so that it stands before the update's first change. Both
+// raise CFileException when the folder refuses; clearing removes every mark
+// of the family and the attribute.
+void SetUpdateMark(const std::wstring& headerPath, const UpdateMarkFacts& facts = {});
 void ClearUpdateMark(const std::wstring& headerPath);
+// The facts of the mark that stands; none when no mark stands, it is empty
+// or it is not whole.
+std::optional<UpdateMarkFacts> ReadUpdateMarkFacts(const std::wstring& headerPath);
+// The bytes of a mark with the facts, and the facts of such bytes.
+std::string EncodeUpdateMarkFacts(const UpdateMarkFacts& facts);
+std::optional<UpdateMarkFacts> DecodeUpdateMarkFacts(const std::string& text);
 // A mark that stands and that this user may not remove (another user's, in
 // a folder with the sticky bit), and its owner: whoever opens the family
 // can rebuild what it promises but cannot clear it.

@@ -61,6 +61,12 @@ CPGNGameDatabase::CPGNGameDatabase() = default;
 CPGNGameDatabase::~CPGNGameDatabase()
 {
     try {
+        // An import that was not ended keeps what it stored, each game whole.
+        if (m_journal) CommitJournal();
+    } catch (const CException&) {
+        // The journal stays: the next open takes the import back.
+    }
+    try {
         if (m_file && m_file->IsOpen()) m_file->Close();
     } catch (...) {
         // Nothing is left to save once the database goes away.
@@ -115,6 +121,8 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
         if (lock.has_value() && ::lstat(WideToUtf8(NativePath(m_indexPath)).c_str(), &standing) == 0)
             m_indexNote = failure.GetMessageText();
     }
+    // What a writer that was killed left is undone before anything is read.
+    FinishInterruptedWrite(lock.has_value());
     // A database made here that cannot be made whole (a full disk) goes
     // again with its index, so that a failed New Database leaves nothing.
     struct UnmakeOnFailure {
@@ -175,6 +183,9 @@ void CPGNGameDatabase::RememberFileState()
     const std::optional<FileIdentity> state = FileIdentity::OfDescriptor(m_file->Descriptor());
     if (!state) return;
     m_readState = *state;
+    // What a write at work appends is not read yet: its games come as
+    // appended ones once it is done.
+    if (m_readLimit) m_readState.size = std::min(m_readState.size, *m_readLimit);
     m_readFingerprint = FingerprintBefore(m_file->Descriptor(), m_readState.size);
 }
 
@@ -196,11 +207,12 @@ OutsideChange CPGNGameDatabase::CheckForOutsideChanges()
             m_index.UseMemory();
         }
     }
-    return FollowOutsideChanges();
+    return FollowOutsideChanges(lock.has_value());
 }
 
-OutsideChange CPGNGameDatabase::FollowOutsideChanges()
+OutsideChange CPGNGameDatabase::FollowOutsideChanges(bool locked)
 {
+    FinishInterruptedWrite(locked);
     const std::optional<FileIdentity> now = FileIdentity::OfPath(NativePath(m_path));
     // Removed or renamed away: there is no file of that name to write into.
     if (!now) CFileException::ThrowErrno(ENOENT, m_path);
@@ -251,7 +263,7 @@ bool CPGNGameDatabase::IsIndexConsistent()
 {
     const int count = m_index.GetGameCount();
     if (m_index.GetFile().GetLength() != m_index.ExpectedLength()) return false;
-    const uint64_t fileLength = m_file->GetLength();
+    const uint64_t fileLength = ReadableLength();
     std::vector<uint32_t> offsets(static_cast<size_t>(std::min(count + 1, kCheckBatch)));
     uint32_t previous = 0;
     uint32_t end = 0;
@@ -294,7 +306,7 @@ bool CPGNGameDatabase::FirstGameStartsAt(uint64_t first, int unit, bool bigEndia
     // scanned again.
     const uint64_t textOffset = m_text.GetTextOffset();
     if (first < textOffset || first - textOffset > kRebuildChunk) return false;
-    if (first + static_cast<uint64_t>(unit) > m_file->GetLength()) return false;
+    if (first + static_cast<uint64_t>(unit) > ReadableLength()) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(first - textOffset) + static_cast<size_t>(unit));
     ReadAt(*m_file, textOffset, bytes.data(), bytes.size());
     CGameStartScanner scanner(unit, bigEndian, textOffset);
@@ -334,15 +346,17 @@ void CPGNGameDatabase::RebuildIndex(int firstGame)
         }
     };
     uint8_t chunk[kRebuildChunk];
+    const uint64_t readable = ReadableLength();
     m_file->Seek(static_cast<int64_t>(textOffset), SeekFrom::Begin);
-    for (;;) {
-        const size_t got = m_file->Read(chunk, sizeof chunk);
+    for (uint64_t at = textOffset; at < readable;) {
+        const size_t got = m_file->Read(chunk, static_cast<size_t>(std::min<uint64_t>(sizeof chunk, readable - at)));
         if (got == 0) break;
+        at += got;
         scanner.Feed(chunk, got, starts);
         flush(false);
     }
     flush(true);
-    const uint64_t end = m_file->GetLength();
+    const uint64_t end = std::min(m_file->GetLength(), readable);
     CheckOffsetLimit(end, found);
     const uint32_t endEntry = static_cast<uint32_t>(end);
     m_index.WriteOffsets(found, 1, &endEntry);
@@ -423,8 +437,14 @@ std::wstring CPGNGameDatabase::DescribeChangesOnWrite(const CGame& game)
 void CPGNGameDatabase::ConvertSplicing(uint64_t offset, uint64_t oldLength, std::wstring_view text)
 {
     const unsigned codePage = GetFileCodePage();
-    ConvertPgnFileToUtf8(m_path, *m_file, codePage, m_text.GetTextOffset(), offset, oldLength, WideToUtf8(text),
-                         COffsetTableFile::kMaxStoredValue);
+    SetIndexAsideOnDisk();
+    try {
+        ConvertPgnFileToUtf8(m_path, *m_file, codePage, m_text.GetTextOffset(), offset, oldLength, WideToUtf8(text),
+                             COffsetTableFile::kMaxStoredValue);
+    } catch (...) {
+        IndexBackOnDisk();
+        throw;
+    }
     // The name now holds the new file: reopen it and index its games.
     m_convertedFrom = codePage;
     m_file->Close();
@@ -434,6 +454,7 @@ void CPGNGameDatabase::ConvertSplicing(uint64_t offset, uint64_t oldLength, std:
     m_text.Open(*m_file, false);
     ClearNameCaches();
     RebuildIndexAnyway();
+    IndexBackOnDisk();
     RememberFileState();
 }
 
@@ -473,13 +494,124 @@ void CPGNGameDatabase::BeginBulkAppend()
     CheckWritable();
     m_bulkLock = std::make_unique<CFileWriteLock>(NativePath(m_path));
     FollowOutsideChanges();
+    m_importStart = GetGameCount();
+    m_importKept = 0;
 }
 
 void CPGNGameDatabase::EndBulkAppend()
 {
     if (m_bulkLock == nullptr) return;
+    // The import's journal, begun by its first append, goes once its games
+    // are on the device: the import is done.
+    if (m_journal) CommitJournal();
     RememberFileState();
     m_bulkLock.reset();
+}
+
+std::vector<std::wstring> CPGNGameDatabase::TakeNotes()
+{
+    std::vector<std::wstring> fresh(m_notes.begin() + static_cast<std::ptrdiff_t>(m_notesTaken), m_notes.end());
+    m_notesTaken = m_notes.size();
+    return fresh;
+}
+
+uint64_t CPGNGameDatabase::ReadableLength() const
+{
+    const uint64_t length = m_file->GetLength();
+    return m_readLimit ? std::min(length, *m_readLimit) : length;
+}
+
+void CPGNGameDatabase::FinishInterruptedWrite(bool locked)
+{
+    // This object's own write is no interrupted one.
+    if (m_journal) return;
+    m_readLimit.reset();
+    const std::optional<PgnWriteJournal> journal = ReadPgnWriteJournal(m_path, m_file->GetLength());
+    if (!journal) return;
+    const auto note = [this](const std::wstring& text) {
+        if (std::find(m_notes.begin(), m_notes.end(), text) == m_notes.end()) m_notes.push_back(text);
+    };
+    // Another writer at work, or a killed one's journal this user may not
+    // act on: the file is read up to where it stood before the write.
+    const std::string native = WideToUtf8(NativePath(m_path));
+    if (!locked || ::access(native.c_str(), W_OK) != 0) {
+        m_readLimit = journal->length;
+        if (locked)
+            note(L"a write into " + m_path +
+                 L" was interrupted: what it added is not read until a user who may write the file opens it");
+        return;
+    }
+    // Undone through a handle of its own: this object may hold the file
+    // open to read only.
+    CFile file;
+    int error = 0;
+    if (!file.TryOpen(NativePath(m_path), CFile::shareDenyNone | CFile::modeReadWrite, &error))
+        CFileException::ThrowErrno(error, m_path);
+    if (!journal->oldBytes.empty()) {
+        file.Seek(static_cast<int64_t>(journal->offset), SeekFrom::Begin);
+        file.Write(journal->oldBytes.data(), journal->oldBytes.size());
+    }
+    if (file.GetLength() > journal->length) file.SetLength(journal->length);
+    file.Flush();
+    file.Close();
+    RemovePgnWriteJournal(m_path);
+    note(DescribeUndoneWrite(*journal, m_path));
+}
+
+void CPGNGameDatabase::BeginJournal(PgnWriteJournal journal)
+{
+    journal.length = m_file->GetLength();
+    journal.games = GetGameCount();
+    WritePgnWriteJournal(m_path, journal);
+    m_journalEndEntry = m_index.GetOffset(journal.games);
+    m_journal = std::move(journal);
+}
+
+void CPGNGameDatabase::CommitJournal()
+{
+    m_file->Flush();
+    if (!m_index.InMemory()) m_index.GetFile().Flush();
+    RemovePgnWriteJournal(m_path);
+    m_journal.reset();
+}
+
+void CPGNGameDatabase::RollBackJournal()
+{
+    const PgnWriteJournal journal = *m_journal;
+    if (!journal.oldBytes.empty()) {
+        m_file->Seek(static_cast<int64_t>(journal.offset), SeekFrom::Begin);
+        m_file->Write(journal.oldBytes.data(), journal.oldBytes.size());
+    }
+    UndoAppend(journal.games, journal.length, m_journalEndEntry);
+    m_file->Flush();
+    m_journal.reset();
+    RemovePgnWriteJournal(m_path);
+}
+
+void CPGNGameDatabase::SetIndexAsideOnDisk()
+{
+    if (m_index.InMemory()) return;
+    try {
+        const uint8_t none[4] = {};
+        CFile& file = m_index.GetFile();
+        file.Seek(0, SeekFrom::Begin);
+        file.Write(none, sizeof none);
+        file.Flush();
+    } catch (const CFileException&) {
+        // An index file that takes no write is checked against the text at
+        // the next open, as one a failed write left.
+    }
+}
+
+void CPGNGameDatabase::IndexBackOnDisk()
+{
+    if (m_index.InMemory()) return;
+    try {
+        m_index.SetEntryCount(GetGameCount());
+        m_index.GetFile().Flush();
+    } catch (const CException&) {
+        // Set aside on disk, the index is read anew at the next open.
+    }
 }
 
 int CPGNGameDatabase::AppendGame(const CGame& game)
@@ -495,12 +627,24 @@ int CPGNGameDatabase::AppendGame(const CGame& game)
     const uint32_t endEntry = m_index.GetOffset(count);
     const std::wstring text = WritePgnGame(game);
     if (NeedsUtf8(text)) {
+        // The rewrite is a commit of its own: an import's games so far are
+        // kept with it.
+        if (m_journal) CommitJournal();
         const uint64_t end =
             count == 0 ? std::max<uint64_t>(m_index.GetOffset(0), m_text.GetTextOffset()) : m_index.GetOffset(count);
         const std::string separator = MissingSeparator(end);
         // The separator's line breaks read the same in UTF-8.
         ConvertSplicing(end, length - std::min(end, length), std::wstring(separator.begin(), separator.end()) + text);
+        if (m_bulkLock != nullptr) m_importKept = GetGameCount() - m_importStart;
         return GetGameCount() - 1;
+    }
+    // The old length is on the device before the first append: a save's
+    // own journal, or the import's, which its later appends share.
+    if (!m_journal) {
+        PgnWriteJournal journal;
+        journal.kind = m_bulkLock != nullptr ? PgnWriteJournal::Kind::Import : PgnWriteJournal::Kind::Save;
+        journal.kept = m_importKept;
+        BeginJournal(journal);
     }
     try {
         // An empty file's first game is written in UTF-8, which an unmarked
@@ -517,8 +661,15 @@ int CPGNGameDatabase::AppendGame(const CGame& game)
         m_file->Write((separator + bytes).data(), separator.size() + bytes.size());
         const uint32_t entries[2] = {static_cast<uint32_t>(start), static_cast<uint32_t>(start + bytes.size())};
         m_index.WriteOffsets(count, 2, entries);
+        if (m_bulkLock == nullptr) CommitJournal();
     } catch (...) {
-        UndoAppend(count, length, endEntry);
+        // A save goes, and an import's games with it.
+        try {
+            RollBackJournal();
+        } catch (const CException&) {
+            // The journal stays: the next open takes the write back.
+            UndoAppend(count, length, endEntry);
+        }
         throw;
     }
     if (m_bulkLock == nullptr) RememberFileState();
@@ -546,19 +697,29 @@ void CPGNGameDatabase::UndoAppend(int count, uint64_t length, uint32_t endEntry)
     RememberFileState();
 }
 
-void CPGNGameDatabase::ReplaceBytes(uint64_t offset, uint64_t oldLength, std::string_view bytes)
+void CPGNGameDatabase::ReplaceBytes(int number, uint64_t offset, uint64_t oldLength, std::string_view bytes)
 {
     if (bytes.size() == oldLength) {
-        std::string old(bytes.size(), '\0');
-        ReadAt(*m_file, offset, old.data(), old.size());
+        // The old bytes are on the device before they are written over.
+        PgnWriteJournal journal;
+        journal.kind = PgnWriteJournal::Kind::Replace;
+        journal.game = number;
+        journal.offset = offset;
+        journal.oldBytes.resize(bytes.size());
+        ReadAt(*m_file, offset, journal.oldBytes.data(), journal.oldBytes.size());
+        BeginJournal(std::move(journal));
         try {
             m_file->Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
             m_file->Write(bytes.data(), bytes.size());
+            CommitJournal();
         } catch (...) {
             // Written over in place, the old text takes no more room than
             // the part of the new one that got there.
-            m_file->Seek(static_cast<int64_t>(offset), SeekFrom::Begin);
-            m_file->Write(old.data(), old.size());
+            try {
+                RollBackJournal();
+            } catch (const CException&) {
+                // The journal stays: the next open puts the old text back.
+            }
             throw;
         }
         return;
@@ -576,7 +737,13 @@ void CPGNGameDatabase::RewriteFile(const std::function<void(CFile&)>& write)
     // A file with other names (hard links) is refused: they would keep the
     // old file. A symbolic link is written through to its file.
     RequireSingleName(NativePath(m_path));
-    ReplaceFileAtomically(m_path, write);
+    SetIndexAsideOnDisk();
+    try {
+        ReplaceFileAtomically(m_path, write);
+    } catch (...) {
+        IndexBackOnDisk();
+        throw;
+    }
     // The name now holds the new file: reopen it.
     m_file->Close();
     int error = 0;
@@ -599,10 +766,11 @@ void CPGNGameDatabase::ReplaceGameText(int number, std::string_view bytes)
     const uint64_t offset = m_index.GetGameExtent(number, &oldLength);
     const uint64_t newEnd = m_file->GetLength() - oldLength + bytes.size();
     CheckOffsetLimit(newEnd, GetGameCount());
-    ReplaceBytes(offset, oldLength, bytes);
+    ReplaceBytes(number, offset, oldLength, bytes);
     ClearNameCaches();
     try {
         m_index.ResizeEntry(number, static_cast<uint32_t>(bytes.size()));
+        if (bytes.size() != oldLength) IndexBackOnDisk();
     } catch (const CException&) {
         // The game is written; the index is read from the text again.
         m_index.UseMemory();
@@ -646,10 +814,11 @@ void CPGNGameDatabase::DeleteGame(int number)
     CheckNumber(number);
     uint32_t length = 0;
     const uint64_t offset = m_index.GetGameExtent(number, &length);
-    ReplaceBytes(offset, length, {});
+    ReplaceBytes(number, offset, length, {});
     ClearNameCaches();
     try {
         m_index.RemoveEntry(number);
+        IndexBackOnDisk();
     } catch (const CException&) {
         m_index.UseMemory();
         RebuildIndex();
@@ -684,6 +853,7 @@ void CPGNGameDatabase::DeleteGames(const std::vector<int>& numbers)
     try {
         for (auto number = sorted.rbegin(); number != sorted.rend(); ++number)
             m_index.RemoveEntry(*number);
+        IndexBackOnDisk();
     } catch (const CException&) {
         m_index.UseMemory();
         RebuildIndex();

@@ -6,8 +6,11 @@
 // the old one, so a crash or a full disk never destroys the games behind the
 // edit; the index follows right after. A file in a single-byte code page
 // that is to take a game with letters the page lacks is rewritten in UTF-8
-// the same way, with the game, so that it keeps every letter. An append
-// that fails (a full disk) is cut back, so no part of a game stays behind.
+// the same way, with the game, so that it keeps every letter. Appends and
+// writes in place are transactions (see PgnWriteJournal.h): a save, or an
+// import as a whole, that fails (a full disk) is cut back, and one that a
+// kill or a power cut interrupts is cut back by the next writer's open,
+// which says so; so no part of a game, nor of an import, stays behind.
 //
 // Other programs write PGN files too. Every write holds the database's write
 // lock and first compares the file with the one this object read: games
@@ -19,6 +22,7 @@
 #include "databases/ColumnSortKeys.h"
 #include "databases/GameDatabase.h"
 #include "databases/pgn/OffsetTableFile.h"
+#include "databases/pgn/PgnWriteJournal.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileWriteLock.h"
 
@@ -52,9 +56,13 @@ public:
     int AppendGame(const CGame& game) override;
     // An import's appends: the database's lock is taken, and what others
     // wrote followed, once for all of them, and the file's state remembered
-    // at the end.
+    // at the end. They are one transaction: an append that fails takes the
+    // import's other games back too (but those stored with a rewrite of the
+    // file in UTF-8: ImportGamesKept), and EndBulkAppend commits them.
     void BeginBulkAppend();
     void EndBulkAppend();
+    // The games of this import that a failure part way does not take back.
+    int ImportGamesKept() const { return m_importKept; }
     void ReplaceGame(const CGame& game, int number) override;
     void ReplaceHeader(const CGameHeader& header, int number) override;
     void DeleteGame(int number) override;
@@ -89,6 +97,9 @@ public:
     // Why the index file could not be used although the lock was had (the
     // index lives in memory and is rebuilt at every open), or empty.
     const std::wstring& IndexNote() const { return m_indexNote; }
+    // What the open found of a write that was interrupted and what became
+    // of it, each text once; returns the notes not taken before.
+    std::vector<std::wstring> TakeNotes();
     const std::wstring& GetIndexPath() const { return m_indexPath; }
     // The single-byte code page this object's writes rewrote the file from
     // in UTF-8 (PgnTextConversion.h), to keep letters of a game it lacked.
@@ -113,13 +124,34 @@ private:
     void RememberFileState();
     // Reads the file the path names again: reopened when it was replaced.
     void ReadAgain(bool reopen);
-    // CheckForOutsideChanges with the write lock held.
-    OutsideChange FollowOutsideChanges();
+    // CheckForOutsideChanges with the write lock held (locked), or where no
+    // lock can be had.
+    OutsideChange FollowOutsideChanges(bool locked = true);
     // FollowOutsideChanges for a write at a game's place: refused when the
     // file had to be read again.
     void RefuseIfReadAgain();
     // Puts the file and the index back as they were before a failed append.
     void UndoAppend(int count, uint64_t length, uint32_t endEntry);
+    // With the write lock held (locked): undoes what a writer that was
+    // killed left (see PgnWriteJournal.h) where this user may write the
+    // file, and says so; else reads the file only up to its old length.
+    void FinishInterruptedWrite(bool locked);
+    // The bytes of the file that hold games to read: all of them, or those
+    // before a write in progress or interrupted.
+    uint64_t ReadableLength() const;
+    // Puts the journal of a write on the device before its first change.
+    void BeginJournal(PgnWriteJournal journal);
+    // The write is done: the file and the index on the device, then the
+    // journal removed.
+    void CommitJournal();
+    // A write failed: the file and the index as the journal found them, and
+    // the journal removed.
+    void RollBackJournal();
+    // Before a rewrite of the whole file: the index on disk holds no games
+    // until IndexBackOnDisk, so that an open after a power cut between the
+    // two reads the games again rather than trust a half written index.
+    void SetIndexAsideOnDisk();
+    void IndexBackOnDisk();
     // Reads the bytes of game k.
     std::string ReadGameBytes(int number);
     // The file's code page, 0 resolved to the page it stands for.
@@ -135,9 +167,10 @@ private:
     void WriteGameText(int number, std::wstring_view text);
     // The line breaks the text before offset needs to end with an empty line.
     std::string MissingSeparator(uint64_t end);
-    // Replaces [offset, offset + oldLength) of the file by bytes: in place
-    // when the length stays, else through a new file renamed over the old.
-    void ReplaceBytes(uint64_t offset, uint64_t oldLength, std::string_view bytes);
+    // Replaces [offset, offset + oldLength) of the file (game `number`'s
+    // text) by bytes: in place when the length stays, else through a new
+    // file renamed over the old.
+    void ReplaceBytes(int number, uint64_t offset, uint64_t oldLength, std::string_view bytes);
     // The file becomes what write writes, by a new file renamed over it
     // (see ReplaceFileAtomically), and is opened again.
     void RewriteFile(const std::function<void(CFile&)>& write);
@@ -166,6 +199,17 @@ private:
     COffsetTableFile m_index;
     std::unique_ptr<CFile> m_file;
     std::unique_ptr<CFileWriteLock> m_bulkLock;
+    // The journal of the write in progress, and the index's end entry
+    // before it.
+    std::optional<PgnWriteJournal> m_journal;
+    uint32_t m_journalEndEntry = 0;
+    int m_importKept = 0;
+    int m_importStart = 0;
+    // What a reader reads of a file that a write is at work on, or that an
+    // interrupted write left which this user may not undo.
+    std::optional<uint64_t> m_readLimit;
+    std::vector<std::wstring> m_notes;
+    size_t m_notesTaken = 0;
     CTextFile m_text;
     std::vector<std::wstring> m_players;
     std::vector<std::wstring> m_events;

@@ -17,6 +17,7 @@
 
 #include "databases/tests/NativeTestSupport.h"
 #include "databases/tests/PositionIndexTestSupport.h"
+#include "databases/tests/WriterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,7 @@ std::vector<CGame> AllGames()
 // The import: the new games appended in bulk, then the index updated.
 void Import(const std::wstring& path, const std::vector<CGame>& games)
 {
-    {
-        CNativeGameDatabase database;
-        database.Open(path, false, false);
-        database.BeginBulkAppend();
-        for (size_t i = kOldGames; i < games.size(); ++i)
-            database.AppendGame(games[i]);
-        database.EndBulkAppend();
-    }
-    UpdatePositionIndex(path, 1);
+    writertest::ImportAsDbtool(path, games, kOldGames);
 }
 
 int CountPlayer(CNativeGameDatabase& database, const std::wstring& name)
@@ -104,18 +97,10 @@ protected:
                 database.AppendGame(game);
         }
         WritePositionIndex(m_path, kDefaultIndexPlies, 1);
-        fs::create_directories(m_original);
-        for (const auto& entry : fs::directory_iterator(m_family))
-            fs::copy_file(entry.path(), m_original / entry.path().filename());
+        writertest::CopyFolderFiles(m_family, m_original);
     }
 
-    void Restore()
-    {
-        fs::remove_all(m_family);
-        fs::create_directories(m_family);
-        for (const auto& entry : fs::directory_iterator(m_original))
-            fs::copy_file(entry.path(), m_family / entry.path().filename());
-    }
+    void Restore() { writertest::CopyFolderFiles(m_original, m_family); }
 
     // The family holds the old games or all of them, each whole, and every
     // search agrees with them: by name, and by position (through the
@@ -300,6 +285,8 @@ TEST_F(NativeImportKill, AnImportPutsEveryChangedFileOnTheDeviceBeforeItsMarkGoe
     std::map<std::string, size_t> lastBeforeCount;
     for (size_t i = 0; i < markGone; ++i) {
         if (calls[i].kind != FileCall::Write && calls[i].kind != FileCall::Truncate) continue;
+        // The mark's own facts are written before its name is flushed.
+        if (calls[i].path == mark) continue;
         EXPECT_GT(i, markSynced) << calls[i].path << " is changed before the mark is on the device";
         if (lastWrite.count(calls[i].path) != 0) lastBeforeCount[calls[i].path] = lastWrite[calls[i].path];
         lastWrite[calls[i].path] = i;

@@ -1,6 +1,7 @@
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/PositionIndexBuilder.h"
 #include "databases/native/NativeAnnotations.h"
+#include "databases/native/PositionIndexStamp.h"
 
 #include "core/chess/FindPosition.h"
 #include "core/tests/GameFormTestGame.h"
@@ -268,7 +269,28 @@ TEST_F(NativePositionSearch, DamagedGameDataIsNotLostSilently)
     EXPECT_NE(notes[0].find(L"p.krg: damaged: 1 games"), std::wstring::npos);
 }
 
-TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)
+// Shifts the modification times of the family's files with the extensions
+// given, as a clock stepped back (or forward) while they were written does.
+void ShiftWriteTimes(const TempFolder& folder, std::initializer_list<const char*> names, std::chrono::seconds by)
+{
+    for (const char* name : names) {
+        const std::filesystem::path path(folder.File(name));
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + by);
+    }
+}
+
+bool IndexCurrent(const std::wstring& path)
+{
+    CNativeGameDatabase database;
+    database.Open(path, false, true);
+    return database.IsPositionIndexCurrent();
+}
+
+// The index is used while the games' files are in the state it was made
+// current for, whatever the clock did: an index written while the clock
+// was behind (an NTP correction after a laptop woke) is used, and a game
+// written after it with the clock behind sets it aside.
+TEST_F(NativePositionSearch, AnIndexIsUsedWhileTheGamesAreWhatItWasWrittenForWhateverTheClockDid)
 {
     WritePositionIndex(m_path, 6);
     CGame replacement;
@@ -284,31 +306,76 @@ TEST_F(NativePositionSearch, AnIndexOlderThanTheGamesIsNotUsed)
         m_positions = TreePositions(m_games);
         ExpectSearchesEqualReplay(database);
     }
+    EXPECT_FALSE(IndexCurrent(m_path));
+    // Brought up to date (written anew, for a game it lists changed), its
+    // stamp names the games' files as they are now.
+    UpdatePositionIndex(m_path);
+    EXPECT_TRUE(IndexCurrent(m_path));
+
+    // Written anew while the clock was an hour behind: older than the games.
+    WritePositionIndex(m_path, 6);
+    ShiftWriteTimes(m_folder, {"p.rb0", "p.rb1", "p.rb2"}, -std::chrono::hours(1));
     {
         CNativeGameDatabase database;
         database.Open(m_path, false, false);
-        // The files' times may not tell apart writes this close together.
-        const auto later =
-            std::filesystem::last_write_time(std::filesystem::path(m_folder.File("p.rb0"))) + std::chrono::seconds(1);
-        std::filesystem::last_write_time(std::filesystem::path(m_folder.File("p.krh")), later);
+        EXPECT_TRUE(database.IsPositionIndexCurrent());
+        ExpectSearchesEqualReplay(database);
+        // A game replaced with the clock two hours behind: the games' files
+        // are older than the index, and changed since it.
+        replacement = CGame();
+        Play(replacement, {"d2d4", "d7d5", "c2c4"});
+        replacement.GoToNode(replacement.GetMainLine(), 0);
+        database.ReplaceGame(replacement, 2);
+        m_games[2] = replacement;
+        m_positions = TreePositions(m_games);
     }
-    CNativeGameDatabase database;
-    database.Open(m_path, false, false);
-    EXPECT_FALSE(database.IsPositionIndexCurrent());
-    ExpectSearchesEqualReplay(database);
-    // Appending leaves the index behind as well. The games' files are given
-    // the time of the index's oldest file: its files are written one after
-    // the other, and a loaded machine can tell their times apart.
-    std::filesystem::file_time_type indexTime = std::filesystem::file_time_type::max();
-    for (const char* name : {"p.rb0", "p.rb1", "p.rb2"})
-        indexTime = std::min(indexTime, std::filesystem::last_write_time(std::filesystem::path(m_folder.File(name))));
-    for (const char* name : {"p.krh", "p.krg"})
-        std::filesystem::last_write_time(std::filesystem::path(m_folder.File(name)), indexTime);
+    ShiftWriteTimes(m_folder, {"p.krh", "p.krg"}, -std::chrono::hours(2));
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, true);
+        EXPECT_FALSE(database.IsPositionIndexCurrent());
+        ExpectSearchesEqualReplay(database);
+    }
+
+    // Appending leaves the index behind as well.
+    WritePositionIndex(m_path, 6);
     CNativeGameDatabase reopened;
     reopened.Open(m_path, false, false);
     ASSERT_TRUE(reopened.IsPositionIndexCurrent());
     reopened.AppendGame(m_games[1]);
     EXPECT_FALSE(reopened.IsPositionIndexCurrent());
+}
+
+// An index whose stamp names no state of the games' files (written before
+// the stamp kept one) is judged by the files' times, as it always was.
+TEST_F(NativePositionSearch, AnIndexOfAnEarlierVersionIsJudgedByTheFilesTimes)
+{
+    WritePositionIndex(m_path, 6);
+    {
+        std::fstream keys(std::filesystem::path(m_folder.File("p.rb0")),
+                          std::ios::in | std::ios::out | std::ios::binary);
+        uint8_t stamp[kPositionStampSize];
+        keys.seekg(kPositionStampOffset);
+        keys.read(reinterpret_cast<char*>(stamp), sizeof stamp);
+        std::optional<PositionIndexStamp> decoded = DecodePositionStamp(stamp);
+        ASSERT_TRUE(decoded.has_value());
+        decoded->gameFiles = 0;
+        EncodePositionStamp(*decoded, stamp);
+        keys.seekp(kPositionStampOffset);
+        keys.write(reinterpret_cast<const char*>(stamp), sizeof stamp);
+    }
+    ShiftWriteTimes(m_folder, {"p.rb0", "p.rb1", "p.rb2"}, std::chrono::seconds(10));
+    EXPECT_TRUE(IndexCurrent(m_path));
+    ShiftWriteTimes(m_folder, {"p.krh"}, std::chrono::seconds(20));
+    {
+        CNativeGameDatabase database;
+        database.Open(m_path, false, true);
+        EXPECT_FALSE(database.IsPositionIndexCurrent());
+        ExpectSearchesEqualReplay(database);
+    }
+    // Brought up to date, the index is stamped anew without being rebuilt.
+    EXPECT_FALSE(UpdatePositionIndex(m_path).rebuilt);
+    EXPECT_TRUE(IndexCurrent(m_path));
 }
 
 } // namespace

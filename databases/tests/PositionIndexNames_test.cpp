@@ -111,7 +111,7 @@ protected:
         std::string bytes;
         for (const char* extension : {"rb0", "rb1", "rb2"})
             bytes += ReadBytes(m_real.parent_path() / (std::string("f.") + extension)) + '|';
-        return bytes;
+        return WithoutGameFilesStamp(bytes);
     }
 
     // Every position's search through the name equals the replay, and the

@@ -6,7 +6,9 @@
 #include "core/chess/FindPosition.h"
 #include "core/chess/Game.h"
 #include "databases/HeaderSearchMask.h"
+#include "databases/native/NativeAnnotations.h"
 #include "databases/native/NativeGameDatabase.h"
+#include "databases/native/PositionIndexStamp.h"
 
 #include <random>
 #include <set>
@@ -64,6 +66,16 @@ inline std::vector<CGame> RandomGames(int count, unsigned seed)
         games.push_back(game);
     }
     return games;
+}
+
+// A key table's bytes but for the state of the games' files its stamp
+// names (and the checksum over it), which differs between two copies of
+// the same family.
+inline std::string WithoutGameFilesStamp(std::string keyTable)
+{
+    const size_t at = kPositionStampOffset + 32;
+    if (keyTable.size() >= at + 8) keyTable.replace(at, 8, 8, '\0');
+    return keyTable;
 }
 
 inline std::string FenOf(const CPosition& position)

@@ -77,7 +77,8 @@ protected:
     }
     std::string IndexBytes() const
     {
-        return ReadBytes(File("rb0")) + '|' + ReadBytes(File("rb1")) + '|' + ReadBytes(File("rb2"));
+        return WithoutGameFilesStamp(ReadBytes(File("rb0"))) + '|' + ReadBytes(File("rb1")) + '|' +
+            ReadBytes(File("rb2"));
     }
 
     // The family's files, kept and put back.

@@ -16,6 +16,7 @@
 #include "databases/CreatedFamily.h"
 #include "databases/FileFormats.h"
 #include "databases/HeaderSearchMask.h"
+#include "databases/native/ImportIndexNote.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/PositionIndexBuilder.h"
 #include "databases/pgn/ParallelPgnReader.h"
@@ -130,13 +131,15 @@ OpenAnswers& Answers()
     return answers;
 }
 
-// The native database's notes of damage it worked around, as warnings.
+// The database's notes, as warnings: damage it worked around, and what
+// became of a write that was interrupted.
 void PrintNotes(CGameDatabase& database)
 {
-    if (auto* native = dynamic_cast<CNativeGameDatabase*>(&database)) {
-        for (const std::wstring& note : native->TakeNotes())
-            std::fprintf(stderr, "dbtool: warning: %s\n", WideToUtf8(note).c_str());
-    }
+    std::vector<std::wstring> notes;
+    if (auto* native = dynamic_cast<CNativeGameDatabase*>(&database)) notes = native->TakeNotes();
+    if (auto* pgn = dynamic_cast<CPGNGameDatabase*>(&database)) notes = pgn->TakeNotes();
+    for (const std::wstring& note : notes)
+        std::fprintf(stderr, "dbtool: warning: %s\n", WideToUtf8(note).c_str());
 }
 
 const char* DescribeCause(CFileException::Cause cause)
@@ -198,10 +201,9 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
     return database;
 }
 
-// An import into an existing PGN file that fails part way (a full disk)
-// keeps the games appended before the failure, each whole, and cuts back
-// only the game being written: said beside the error, so the user knows
-// the file changed.
+// An import into an existing PGN file that fails part way (a full disk) is
+// undone whole, but for games stored with a rewrite of the file in UTF-8:
+// said beside the error, so the user knows what the file holds.
 class CPartialPgnImportNote {
 public:
     CPartialPgnImportNote(const std::string& target, const CCreatedFamily& created, const int& games,
@@ -211,9 +213,17 @@ public:
     ~CPartialPgnImportNote()
     {
         if (std::uncaught_exceptions() == 0 || m_games == 0 || m_created.Removes()) return;
-        std::fprintf(stderr,
-                     "dbtool: %s: the %d games read before the failure were added, each whole; the rest were not\n",
-                     m_target.c_str(), m_games);
+        const int kept = m_pgn != nullptr ? m_pgn->ImportGamesKept() : 0;
+        if (kept == 0)
+            std::fprintf(stderr,
+                         "dbtool: %s: none of the %d games read were added (nor those named above); the database is "
+                         "as it was before the import\n",
+                         m_target.c_str(), m_games);
+        else
+            std::fprintf(stderr,
+                         "dbtool: %s: the first %d of the %d games read were added, each whole (stored with the "
+                         "file's rewrite in UTF-8); the rest were not\n",
+                         m_target.c_str(), kept, m_games);
         if (m_pgn != nullptr && m_pgn->ConvertedFrom())
             std::fprintf(stderr, "dbtool: %s was rewritten from %s in UTF-8 to keep their letters\n", m_target.c_str(),
                          WideToUtf8(DescribeCodePage(*m_pgn->ConvertedFrom())).c_str());
@@ -450,7 +460,9 @@ int Import(const std::string& source, const std::string& target)
             ++games;
         }
     }
-    if (native) native->EndBulkAppend();
+    // The position index is brought up to date below: until it is, an open
+    // after a kill says that the games are stored.
+    if (native) native->EndBulkAppend(true);
     if (pgn) pgn->EndBulkAppend();
     if (games == 0 && IsPgn(source)) RefuseBinaryPgn(source);
     PrintNotes(*destination);
@@ -463,10 +475,14 @@ int Import(const std::string& source, const std::string& target)
         PrintShortenedTags(native->GetTextChanges());
         PrintTagFormsChanged(native->GetTextChanges());
         PrintNamesInLatin(native->GetTextChanges());
+        // The import is done: said before the index work, which a kill may
+        // cut short.
+        std::fflush(stdout);
         // The database's files are closed (and its lock let go) before the
         // index reads them again.
         destination.reset();
         WriteIndexAfterImport(target);
+        RemoveImportIndexNote(Utf8ToWide(target));
     }
     return errors > 0 ? kDamagedGamesExitCode : 0;
 }

@@ -1,4 +1,5 @@
 #include "app/shell/ChessFrame.h"
+#include "app/shell/StatusWord.h"
 #include "app/shell/tests/BoardDrag.h"
 
 #include "TalvornResources.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -88,6 +90,16 @@ protected:
         m_frame = nullptr;
     }
     void Drag(int from, int to) { talvorn::testing::DragOnBoard(*m_frame->PaneAs<CBoardWnd>(Pane::Board), from, to); }
+    // The few words over the window's corner, on one line; empty when none
+    // are shown.
+    std::string StatusWord() const
+    {
+        const wxWindow* label = wxWindow::FindWindowByName(kStatusWordName, m_frame);
+        if (label == nullptr || !label->IsShown()) return {};
+        std::string text = label->GetLabel().ToStdString();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    }
     bool BackupHolds(const std::string& text)
     {
         return PumpUntil([&] { return Bytes(m_folder / "autosave.pgn").find(text) != std::string::npos; },
@@ -262,6 +274,14 @@ TEST_F(ChessFrameStateTest, ARestartRestoresTheHeaderTheBackupHolds)
     Start();
     EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Ana Lopez");
     EXPECT_EQ(m_frame->GetGame().GetHeader().m_black, header.m_black);
+    // The program ended without closing: the restored game is said to be.
+    EXPECT_EQ(StatusWord(), "The game on the board was restored after the program ended unexpectedly");
+    // Closed as Exit closes it, the next start has nothing to say.
+    m_frame->Close(true);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame == nullptr; }, std::chrono::seconds(20)));
+    Start();
+    EXPECT_EQ(m_frame->GetGame().GetHeader().m_white, L"Ana Lopez");
+    EXPECT_EQ(StatusWord(), "");
 }
 
 // The window's inner size is what is stored and given back: a start and a
