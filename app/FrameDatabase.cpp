@@ -77,8 +77,10 @@ std::wstring DescribeUnreadMove(const std::wstring& path, int number, const PgnU
 std::wstring TakeOpenWarnings(CGameDatabase& database)
 {
     std::vector<std::wstring> lines;
-    if (const auto* pgn = dynamic_cast<const CPGNGameDatabase*>(&database); pgn && !pgn->IndexNote().empty())
-        lines.push_back(pgn->IndexNote());
+    if (const auto* pgn = dynamic_cast<const CPGNGameDatabase*>(&database)) {
+        for (const std::wstring& note : {pgn->SharingNote(), pgn->IndexNote()})
+            if (!note.empty()) lines.push_back(note);
+    }
     if (auto* native = dynamic_cast<CNativeGameDatabase*>(&database))
         for (std::wstring& note : native->TakeNotes())
             lines.push_back(std::move(note));
@@ -378,8 +380,12 @@ bool CFrameDatabase::RestoreGameOrigin(const CGameOrigin& origin)
 
 bool CFrameDatabase::SaysWhyReadOnly()
 {
-    if (!m_database || !m_database->IsReadOnly()) return true;
-    m_host.ShowError(ReadOnlyDatabaseMessage(m_database->GetPath()));
+    if (!m_database) return true;
+    // Decided now, not when the database was opened: its owner may have
+    // given or taken write access since.
+    if (!Run([&] { m_database->RecheckWritable(); })) return false;
+    if (!m_database->IsReadOnly()) return true;
+    m_host.ShowError(m_database->DescribeReadOnly());
     return false;
 }
 

@@ -1,7 +1,9 @@
 #include "databases/native/UpdateMark.h"
 
 #include "core/util/PathHelpers.h"
+#include "databases/native/NativeGameDatabase.h"
 #include "databases/native/WriterMarks.h"
+#include "platform/FileWriters.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/RegularFile.h"
@@ -26,6 +28,16 @@ bool Stands(const std::wstring& path)
     return ::lstat(WideToUtf8(NativePath(path)).c_str(), &info) == 0;
 }
 
+// A mark stands that a writer of the family could have left: a regular
+// file of a user who may write it. A link, or a file of another user, is
+// no mark: it says nothing of the family and is never acted on.
+bool WritersMarkStands(const std::wstring& path, const std::wstring& headerPath)
+{
+    struct stat info { };
+    if (::lstat(WideToUtf8(NativePath(path)).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return MayHaveWrittenFor(info.st_uid, FamilyFilePaths(headerPath));
+}
+
 void Remove(const std::wstring& path, const wchar_t* work) { RemoveSideFile(NativePath(path), work); }
 
 } // namespace
@@ -35,7 +47,7 @@ std::wstring UpdateMarkPath(const std::wstring& headerPath) { return WriterMarkB
 bool HasUpdateMark(const std::wstring& headerPath)
 {
     for (const std::wstring& base : FamilyMarkBases(headerPath)) {
-        if (Stands(base + kMarkSuffix)) return true;
+        if (WritersMarkStands(base + kMarkSuffix, headerPath)) return true;
     }
     return HasUpdateAttribute(headerPath);
 }
@@ -45,10 +57,14 @@ void SetUpdateMark(const std::wstring& headerPath)
     // The attribute first: a writer killed between the two leaves a mark
     // either way.
     SetUpdateAttribute(headerPath);
-    // Made under its own name only: a link planted there is refused, and a
-    // mark that stands (a writer killed before) says the same.
+    // Made under its own name only: a link or another user's file planted
+    // there is refused, and a mark that stands (a writer killed before)
+    // says the same.
     try {
-        CreateSideFileExclusively(NativePath(UpdateMarkPath(headerPath)), NativePath(headerPath));
+        const std::wstring mark = NativePath(UpdateMarkPath(headerPath));
+        if (Stands(mark) && !WritersMarkStands(mark, headerPath))
+            throw CSideFileRefusedException(mark, CSideFileRefusedException::Reason::InPlaceOfMark);
+        CreateSideFileExclusively(mark, NativePath(headerPath));
     } catch (const CSideFileRefusedException&) {
         ClearUpdateAttribute(headerPath);
         throw;
@@ -61,8 +77,9 @@ void SetUpdateMark(const std::wstring& headerPath)
 
 void ClearUpdateMark(const std::wstring& headerPath)
 {
+    // What another user put under a mark's name is theirs to remove.
     for (const std::wstring& base : FamilyMarkBases(headerPath))
-        Remove(base + kMarkSuffix, L"update");
+        if (WritersMarkStands(base + kMarkSuffix, headerPath)) Remove(base + kMarkSuffix, L"update");
     ClearUpdateAttribute(headerPath);
 }
 
@@ -70,6 +87,7 @@ std::optional<KeptUpdateMark> UpdateMarkKeptForOwner(const std::wstring& headerP
 {
     for (const std::wstring& base : FamilyMarkBases(headerPath)) {
         const std::wstring mark = NativePath(base + kMarkSuffix);
+        if (!WritersMarkStands(mark, headerPath)) continue;
         if (const std::optional<uid_t> owner = KeptForOwner(mark)) return KeptUpdateMark{mark, *owner};
     }
     return std::nullopt;
