@@ -115,7 +115,7 @@ std::wstring DescribeWhyUserMayNotWrite(uid_t user, const std::vector<std::wstri
 {
     const std::optional<struct stat> blocked = FirstNotWritable(user, files);
     if (!blocked) return {};
-    return L"the user " + UserName(user) + L" may not write them: " + DescribeOwnership(user, *blocked);
+    return DescribeOwnership(user, *blocked);
 }
 
 std::wstring GroupName(gid_t group)

@@ -25,9 +25,9 @@ bool UserMayWrite(uid_t user, const struct stat& file);
 // the files that stands.
 bool MayHaveWrittenFor(uid_t writer, const std::vector<std::wstring>& files);
 
-// Why `user` may not write the files, for a sentence: "the user chess2 may
-// not write them: they are the user secretary's, and the group club may
-// only read them". Empty when the user may write every one.
+// Why `user` may not write the files, for a sentence: "they are the user
+// secretary's, and the group club may only read them". Empty when the user
+// may write every one.
 std::wstring DescribeWhyUserMayNotWrite(uid_t user, const std::vector<std::wstring>& files);
 
 // The group's name, or "group <gid>" for one without a name.

@@ -17,9 +17,7 @@ void RequireOwnerMayWrite(uid_t owner, const std::wstring& path, const std::wstr
     const std::vector<std::wstring> family = FamilyFilePaths(headerPath);
     if (MayHaveWrittenFor(owner, family)) return;
     const std::wstring name = UserName(owner);
-    std::wstring why = DescribeWhyUserMayNotWrite(owner, family);
-    const std::wstring prefix = L"the user " + name + L" may not write them: ";
-    if (why.starts_with(prefix)) why.erase(0, prefix.size());
+    const std::wstring why = DescribeWhyUserMayNotWrite(owner, family);
     throw CRefusedJournalException(
         path, owner, L"is the user " + name + L"'s, who may not write the database's files (" + why + L")",
         L"Removing it lets the database open.");

@@ -359,16 +359,21 @@ void CPGNGameDatabase::CheckNumber(int number)
 std::unique_ptr<CFile> CPGNGameDatabase::OpenTextFile(unsigned flags)
 {
     std::unique_ptr<CFile> file = CreateTextFile();
+    OpenTextFileInto(*file, flags);
+    return file;
+}
+
+void CPGNGameDatabase::OpenTextFileInto(CFile& file, unsigned flags)
+{
     // Opened to be written, the file is never reached through a symbolic
     // link that stands under its name.
     if ((flags & CFile::modeReadWrite) != 0) flags |= CFile::modeNoFollow;
     int error = 0;
-    if (!file->TryOpen(m_openPath, flags, &error)) {
+    if (!file.TryOpen(m_openPath, flags, &error)) {
         if (error == ELOOP)
             throw CSideFileRefusedException(m_openPath, CSideFileRefusedException::Reason::SymbolicLink);
         CFileException::ThrowErrno(error, m_path);
     }
-    return file;
 }
 
 void CPGNGameDatabase::RecheckWritable()
@@ -389,8 +394,8 @@ void CPGNGameDatabase::RecheckWritable()
     }
     // Another file under the name meanwhile is followed as any change is,
     // under the write lock (FollowOutsideChanges).
-    m_file = OpenTextFile(m_openFlags);
-    m_text.Open(*m_file, false);
+    m_file->Close();
+    OpenTextFileInto(*m_file, m_openFlags);
     // An index file this user may not write keeps the database read-only:
     // it lives in memory from now on, as at an open.
     if (!m_readOnly && !m_index.InMemory() && m_index.IsReadOnly()) {
@@ -482,7 +487,7 @@ void CPGNGameDatabase::ConvertSplicing(uint64_t offset, uint64_t oldLength, std:
     // The name now holds the new file: reopen it and index its games.
     m_convertedFrom = codePage;
     m_file->Close();
-    m_file = OpenTextFile(CFile::shareDenyNone | CFile::modeReadWrite);
+    OpenTextFileInto(*m_file, CFile::shareDenyNone | CFile::modeReadWrite);
     m_text.Open(*m_file, false);
     ClearNameCaches();
     RebuildIndexAnyway();
@@ -633,7 +638,7 @@ void CPGNGameDatabase::RewriteFile(const std::function<void(CFile&)>& write)
     ReplaceFileAtomically(m_openPath, write);
     // The name now holds the new file: reopen it.
     m_file->Close();
-    m_file = OpenTextFile(CFile::shareDenyNone | CFile::modeReadWrite);
+    OpenTextFileInto(*m_file, CFile::shareDenyNone | CFile::modeReadWrite);
 }
 
 void CPGNGameDatabase::ReplaceGame(const CGame& game, int number)

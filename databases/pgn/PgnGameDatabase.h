@@ -153,8 +153,10 @@ private:
     // refuses a write with CReadOnlyDatabaseException when it may not.
     void CheckWritable();
     // The text file opened anew by its name with the flags given; opened
-    // to be written, never through a symbolic link.
+    // to be written, never through a symbolic link. OpenTextFileInto opens
+    // it into the object given (which the text reader may point at).
     std::unique_ptr<CFile> OpenTextFile(unsigned flags);
+    void OpenTextFileInto(CFile& file, unsigned flags);
     void CheckNumber(int number);
     void CheckOffsetLimit(uint64_t end, int entries) const;
     // After a write: the name lists and the sort keys no longer hold.
