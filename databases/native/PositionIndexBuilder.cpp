@@ -252,6 +252,13 @@ public:
             file->Close();
         }
     }
+    // Every written file's fresh name still holds it (else
+    // CReplacedWhileWrittenException): checked before the old index goes.
+    void RequireAllStillWritten() const
+    {
+        for (const Written& file : m_files)
+            talvorn::RequireStillWritten(file.fresh, file.target, file.identity);
+    }
     // Renames each written file over its target, in the order added, each
     // only while its fresh name still holds it.
     void Commit()
@@ -456,6 +463,9 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
         WriteGameIndex(index, paths.header, games, now);
         index.Flush();
     }
+    // A file another user swapped stops the work while the old index
+    // stands, before its name is touched.
+    files.RequireAllStillWritten();
     // Whatever was written to the family before the lock, the index is not
     // older than it.
     StampWriteTimes({files.FreshPath(kChains), files.FreshPath(kKeys), files.FreshPath(kSlots)});
