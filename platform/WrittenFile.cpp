@@ -30,13 +30,20 @@ std::optional<std::pair<Stands, uid_t>> WhatStandsInstead(const std::string& nam
 } // namespace
 
 CReplacedWhileWrittenException::CReplacedWhileWrittenException(std::wstring fresh, std::wstring target, Stands stands,
-                                                               uid_t owner)
+                                                               uid_t owner, bool placed)
     : CFileException(accessDenied, stands == Stands::SymbolicLink ? ELOOP : EACCES, std::move(fresh)),
-      m_target(std::move(target)), m_stands(stands), m_owner(owner)
+      m_target(std::move(target)), m_stands(stands), m_owner(owner), m_placed(placed)
 { }
 
 std::wstring CReplacedWhileWrittenException::GetMessageText() const
 {
+    if (m_placed) {
+        const std::wstring what = m_stands == Stands::SymbolicLink ? L"a symbolic link" : L"a file";
+        return m_target + L" now holds " + what + L" of the user " + UserName(m_owner) + L", renamed over " +
+            m_fileName +
+            L" as that was put in its place: what was written there is lost, and nothing is written through it. It "
+            L"can be removed.";
+    }
     switch (m_stands) {
     case Stands::SymbolicLink:
         return m_fileName + L" was replaced by a symbolic link of the user " + UserName(m_owner) +
@@ -72,6 +79,13 @@ void PlaceWrittenFile(const std::wstring& fresh, const std::wstring& target, con
     RequireStillWritten(fresh, target, written);
     int error = 0;
     if (!RenameFile(WideToUtf8(fresh), WideToUtf8(target), &error)) CFileException::ThrowErrno(error, target);
+    // A link, or another user's file: not what a writer of this user's that
+    // replaced it a moment later would leave.
+    const auto instead = WhatStandsInstead(WideToUtf8(target), written);
+    if (instead &&
+        (instead->first == Stands::SymbolicLink ||
+         (instead->first == Stands::OtherFile && instead->second != ::geteuid())))
+        throw CReplacedWhileWrittenException(fresh, target, instead->first, instead->second, true);
 }
 
 void RemoveWrittenFile(const std::wstring& fresh, const FileIdentity& written)

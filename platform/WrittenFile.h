@@ -23,7 +23,10 @@ public:
     enum class Stands { SymbolicLink, OtherFile, Nothing };
     // fresh: the name written under; target: where it was to go (the name
     // the user knows); owner: whose the link or file that stands there is.
-    CReplacedWhileWrittenException(std::wstring fresh, std::wstring target, Stands stands, uid_t owner);
+    // placed: the swap came between the check and the rename, so that what
+    // was swapped in now stands under target.
+    CReplacedWhileWrittenException(std::wstring fresh, std::wstring target, Stands stands, uid_t owner,
+                                   bool placed = false);
     // "/club/club.rb0.tmp12.3 was replaced by a symbolic link of the user
     // chess2 while it was written: it does not take the place of
     // /club/club.rb0, and nothing was written through the link. The link
@@ -33,6 +36,7 @@ public:
     std::wstring m_target;
     Stands m_stands;
     uid_t m_owner;
+    bool m_placed;
 };
 
 // The identity of the file open at fd; CFileException naming path when it
@@ -46,7 +50,11 @@ FileIdentity IdentityOfWritten(int fd, const std::wstring& path);
 void RequireStillWritten(const std::wstring& fresh, const std::wstring& target, const FileIdentity& written);
 
 // Renames fresh over target once RequireStillWritten passes. A failed
-// rename is told as one of target.
+// rename is told as one of target. Another user who swaps the name in the
+// moment between the check and the rename puts their link or file in the
+// target's place: that is found at once and told (the exception with
+// placed set); later writers never write through it, for they refuse links
+// and files they did not make.
 void PlaceWrittenFile(const std::wstring& fresh, const std::wstring& target, const FileIdentity& written);
 
 // Removes fresh while it still names the file written; whatever another

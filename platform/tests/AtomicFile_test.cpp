@@ -113,6 +113,39 @@ TEST_F(AtomicFile, ATemporarySwappedBeforeItsRenameIsNotPutInPlace)
     }
 }
 
+// The same swap in the moment between the check and the rename, so that
+// the link takes the target's place: the writer says so at once, and the
+// file the link leads to is never written.
+TEST_F(AtomicFile, ALinkSwappedInDuringTheRenameIsToldAtOnce)
+{
+    Put("old");
+    const fs::path victim = m_folder / "victim";
+    std::ofstream(victim) << "precious";
+    std::wstring message;
+    {
+        ScopedFileCalls watch(ScopedFileCalls::kNever, 0);
+        bool swapped = false;
+        watch.SetBeforeCall([&](FileCall kind, const std::string&) {
+            if (kind != FileCall::Rename || swapped) return;
+            swapped = true;
+            for (const auto& entry : fs::directory_iterator(m_folder)) {
+                if (!entry.path().filename().string().starts_with("kr.cfg.tmp")) continue;
+                fs::create_symlink(victim, m_folder / "planted");
+                fs::rename(m_folder / "planted", entry.path());
+            }
+        });
+        try {
+            ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("new", 3); });
+        } catch (const CReplacedWhileWrittenException& e) {
+            message = e.GetMessageText();
+        }
+    }
+    EXPECT_EQ(message.find(m_target.wstring() + L" now holds a symbolic link of the user "), 0u) << WideToUtf8(message);
+    EXPECT_TRUE(fs::is_symlink(m_target));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+}
+
 // A file another user owns, rewritten by root (an installer, a shared
 // folder), stays that user's: the user may write it on.
 TEST_F(AtomicFile, RootKeepsTheReplacedFilesOwner)
