@@ -12,12 +12,11 @@ namespace talvorn {
 
 namespace {
 
-void RequireOwnerMayWrite(uid_t owner, const std::wstring& path, const std::wstring& headerPath)
+void RequireOwnerMayWrite(uid_t owner, const std::wstring& path, const std::vector<std::wstring>& files)
 {
-    const std::vector<std::wstring> family = FamilyFilePaths(headerPath);
-    if (MayHaveWrittenFor(owner, family)) return;
+    if (MayHaveWrittenFor(owner, files)) return;
     const std::wstring name = UserName(owner);
-    const std::wstring why = DescribeWhyUserMayNotWrite(owner, family);
+    const std::wstring why = DescribeWhyUserMayNotWrite(owner, files);
     throw CRefusedJournalException(
         path, owner, L"is the user " + name + L"'s, who may not write the database's files (" + why + L")",
         L"Removing it lets the database open.");
@@ -45,7 +44,26 @@ uid_t OwnerOfOpenFile(int fd, const std::wstring& path)
 
 void RequireWrittenByFamilyWriter(int fd, const std::wstring& path, const std::wstring& headerPath)
 {
-    RequireOwnerMayWrite(OwnerOfOpenFile(fd, path), path, headerPath);
+    RequireOwnerMayWrite(OwnerOfOpenFile(fd, path), path, FamilyFilePaths(headerPath));
+}
+
+void RequireWrittenByWriterOf(int fd, const std::wstring& path, const std::vector<std::wstring>& files)
+{
+    RequireOwnerMayWrite(OwnerOfOpenFile(fd, path), path, files);
+}
+
+void RefuseBytesOutside(const std::wstring& path, uid_t owner, const std::wstring& file, uint64_t length)
+{
+    throw CRefusedJournalException(path, owner,
+                                   L"(the user " + UserName(owner) + L"'s) names bytes outside " + file + L" (" +
+                                       std::to_wstring(length) + L" bytes)");
+}
+
+void RefuseGamesOutside(const std::wstring& path, uid_t owner, int games)
+{
+    throw CRefusedJournalException(path, owner,
+                                   L"(the user " + UserName(owner) + L"'s) names games the database does not hold (" +
+                                       std::to_wstring(games) + L" games)");
 }
 
 void RequireFamilyWritersFile(const std::wstring& path, const std::wstring& headerPath)
@@ -56,7 +74,7 @@ void RequireFamilyWritersFile(const std::wstring& path, const std::wstring& head
     if (S_ISLNK(info.st_mode)) throw CSideFileRefusedException(path, Reason::SymbolicLink, info.st_uid);
     if (!S_ISREG(info.st_mode)) throw CSideFileRefusedException(path, Reason::NotRegular, info.st_uid);
     if (info.st_nlink > 1) throw CSideFileRefusedException(path, Reason::SeveralNames, info.st_uid);
-    RequireOwnerMayWrite(info.st_uid, path, headerPath);
+    RequireOwnerMayWrite(info.st_uid, path, FamilyFilePaths(headerPath));
 }
 
 } // namespace talvorn

@@ -9,8 +9,10 @@
 
 #include "databases/native/DamagedFileException.h"
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace talvorn {
 
@@ -35,6 +37,19 @@ uid_t OwnerOfOpenFile(int fd, const std::wstring& path);
 // Throws CRefusedJournalException unless the journal or mark open at fd
 // could have been written by a writer of the family of headerPath.
 void RequireWrittenByFamilyWriter(int fd, const std::wstring& path, const std::wstring& headerPath);
+
+// The same for a journal of other files than a native family's (a PGN
+// file's undo journal): its owner is root, the first file's owner, or a user
+// who may write every one of the files.
+void RequireWrittenByWriterOf(int fd, const std::wstring& path, const std::vector<std::wstring>& files);
+
+// Refuses a journal or mark of owner's that names bytes outside a file as
+// it is: "/club/club.pgn.undo (the user chess2's) names bytes outside
+// /club/club.pgn (1184 bytes)".
+[[noreturn]] void RefuseBytesOutside(const std::wstring& path, uid_t owner, const std::wstring& file, uint64_t length);
+
+// The same for one that names games the database does not hold.
+[[noreturn]] void RefuseGamesOutside(const std::wstring& path, uid_t owner, int games);
 
 // The same for a file that is not open: one that stands at path (never
 // followed) must be a regular file with one name, too.

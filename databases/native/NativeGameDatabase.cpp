@@ -531,12 +531,11 @@ void CNativeGameDatabase::RecoverInterruptedUpdate(bool readOnly)
     }
     // What the mark promises is finished only where the mark can go too.
     if (kept) throw CUnreadableSideFileException(kept->path, EPERM, kept->owner, L"update", true);
-    const std::optional<UpdateMarkFacts> facts = ReadUpdateMarkFacts(m_path);
+    const std::optional<UpdateMarkFacts> facts = ReadUpdateMarkFacts(m_path, GetGameCount());
     // A deletion's marks are taken back: none of them, or all, stand.
     bool undone = false;
     if (facts && facts->kind == UpdateMarkFacts::Kind::Delete && facts->gamesBefore == GetGameCount()) {
         for (const int number : facts->marked) {
-            if (number >= GetGameCount()) continue;
             const NativeRecord record = m_headers.ReadRecord(number);
             if (record.IsDeleted())
                 WriteRecordFlags(m_headers, number, static_cast<uint8_t>(record.flags & ~kNativeDeletedMark));

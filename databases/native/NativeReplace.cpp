@@ -106,9 +106,7 @@ public:
     // The journal names bytes the database's files do not hold as they are.
     [[noreturn]] void RefuseOutside(const std::wstring& file, uint64_t length) const
     {
-        throw CRefusedJournalException(m_path, m_owner,
-                                       L"(the user " + UserName(m_owner) + L"'s) names bytes outside " + file + L" (" +
-                                           std::to_wstring(length) + L" bytes)");
+        RefuseBytesOutside(m_path, m_owner, file, length);
     }
     void Bytes(void* bytes, size_t count)
     {

@@ -1,6 +1,7 @@
 #include "databases/native/UpdateMark.h"
 
 #include "core/util/PathHelpers.h"
+#include "databases/native/JournalTrust.h"
 #include "databases/native/NativeGameDatabase.h"
 #include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
@@ -117,16 +118,36 @@ std::optional<UpdateMarkFacts> DecodeUpdateMarkFacts(const std::string& text)
     return std::nullopt; // not whole
 }
 
-std::optional<UpdateMarkFacts> ReadUpdateMarkFacts(const std::wstring& headerPath)
+std::optional<UpdateMarkFacts> ReadUpdateMarkFacts(const std::wstring& headerPath, int games)
 {
+    const std::vector<std::wstring> family = FamilyFilePaths(headerPath);
+    std::optional<std::wstring> foreign;
     for (const std::wstring& base : FamilyMarkBases(headerPath)) {
+        const std::wstring mark = NativePath(base + kMarkSuffix);
         CFile file;
-        if (!file.TryOpen(NativePath(base + kMarkSuffix), CFile::modeRead | CFile::modeNoFollow)) continue;
+        if (!file.TryOpen(mark, CFile::modeRead | CFile::modeNoFollow)) continue;
+        // What a user who may not write the family put where a mark goes
+        // is no mark: its facts are never read (see WritersMarkStands).
+        const uid_t owner = OwnerOfOpenFile(file.Descriptor(), mark);
+        if (!MayHaveWrittenFor(owner, family)) {
+            if (!foreign) foreign = mark;
+            continue;
+        }
         if (file.GetLength() > kLongestMark) return std::nullopt;
         std::string text(static_cast<size_t>(file.GetLength()), '\0');
         text.resize(file.Read(text.data(), text.size()));
-        return DecodeUpdateMarkFacts(text);
+        std::optional<UpdateMarkFacts> facts = DecodeUpdateMarkFacts(text);
+        // A deletion's list is applied to the games as they are: every game
+        // it names is one the family holds.
+        if (facts && facts->kind == UpdateMarkFacts::Kind::Delete && facts->gamesBefore == games) {
+            for (const int number : facts->marked)
+                if (number >= games) RefuseGamesOutside(mark, owner, games);
+        }
+        return facts;
     }
+    // Only such a file stands, and the update it would tell of is repaired
+    // from the games: refused by name with its owner, the family untouched.
+    if (foreign) RequireFamilyWritersFile(*foreign, headerPath);
     return std::nullopt;
 }
 

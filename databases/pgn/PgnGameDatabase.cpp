@@ -583,27 +583,31 @@ void CPGNGameDatabase::FinishInterruptedWrite(bool locked)
     // This object's own write is no interrupted one.
     if (m_journal) return;
     m_readLimit.reset();
-    const std::optional<PgnWriteJournal> journal = ReadPgnWriteJournal(m_path, m_file->GetLength());
+    std::optional<PgnWriteJournal> journal = ReadPgnWriteJournal(m_openPath, m_file->GetLength());
     if (!journal) return;
     const auto note = [this](const std::wstring& text) {
         if (std::find(m_notes.begin(), m_notes.end(), text) == m_notes.end()) m_notes.push_back(text);
     };
     // Another writer at work, or a killed one's journal this user may not
     // act on: the file is read up to where it stood before the write.
-    const std::string native = WideToUtf8(NativePath(m_path));
-    if (!locked || ::access(native.c_str(), W_OK) != 0) {
+    if (!locked || ::access(WideToUtf8(m_openPath).c_str(), W_OK) != 0) {
         m_readLimit = journal->length;
         if (locked)
             note(L"a write into " + m_path +
                  L" was interrupted: what it added is not read until a user who may write the file opens it");
         return;
     }
-    // Undone through a handle of its own: this object may hold the file
-    // open to read only.
+    // Undone through a handle of its own (this object may hold the file
+    // open to read only), opened as every writer opens it: never through a
+    // symbolic link that stands under its name.
     CFile file;
-    int error = 0;
-    if (!file.TryOpen(NativePath(m_path), CFile::shareDenyNone | CFile::modeReadWrite, &error))
-        CFileException::ThrowErrno(error, m_path);
+    OpenTextFileInto(file, CFile::shareDenyNone | CFile::modeReadWrite);
+    // What the journal names lies within the file undone, too: the name
+    // may hold another file than the one read by now.
+    if (file.GetLength() != m_file->GetLength()) {
+        journal = ReadPgnWriteJournal(m_openPath, file.GetLength());
+        if (!journal) return;
+    }
     if (!journal->oldBytes.empty()) {
         file.Seek(static_cast<int64_t>(journal->offset), SeekFrom::Begin);
         file.Write(journal->oldBytes.data(), journal->oldBytes.size());
@@ -611,7 +615,7 @@ void CPGNGameDatabase::FinishInterruptedWrite(bool locked)
     if (file.GetLength() > journal->length) file.SetLength(journal->length);
     file.Flush();
     file.Close();
-    RemovePgnWriteJournal(m_path);
+    RemovePgnWriteJournal(m_openPath);
     note(DescribeUndoneWrite(*journal, m_path));
 }
 
@@ -619,7 +623,7 @@ void CPGNGameDatabase::BeginJournal(PgnWriteJournal journal)
 {
     journal.length = m_file->GetLength();
     journal.games = GetGameCount();
-    WritePgnWriteJournal(m_path, journal);
+    WritePgnWriteJournal(m_openPath, journal);
     m_journalEndEntry = m_index.GetOffset(journal.games);
     m_journal = std::move(journal);
 }
@@ -628,7 +632,7 @@ void CPGNGameDatabase::CommitJournal()
 {
     m_file->Flush();
     if (!m_index.InMemory()) m_index.GetFile().Flush();
-    RemovePgnWriteJournal(m_path);
+    RemovePgnWriteJournal(m_openPath);
     m_journal.reset();
 }
 
@@ -642,7 +646,7 @@ void CPGNGameDatabase::RollBackJournal()
     UndoAppend(journal.games, journal.length, m_journalEndEntry);
     m_file->Flush();
     m_journal.reset();
-    RemovePgnWriteJournal(m_path);
+    RemovePgnWriteJournal(m_openPath);
 }
 
 void CPGNGameDatabase::SetIndexAsideOnDisk()

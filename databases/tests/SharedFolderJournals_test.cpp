@@ -11,6 +11,7 @@
 #include "databases/native/CompactionJournal.h"
 #include "databases/native/JournalTrust.h"
 #include "databases/native/UpdateMark.h"
+#include "databases/native/WriterMarks.h"
 #include "platform/FileWriters.h"
 #include "platform/SideFile.h"
 #include "platform/WriteFailure.h"
@@ -101,18 +102,38 @@ std::wstring ReadOnlyOpenNotes(const fs::path& path, Whites* whites)
 
 } // namespace
 
-// Journals no writer of the family wrote, or that name bytes past the ends
-// of the files they change (a slot length changed, a grown slot near 4 GB,
-// a later game's offset past the end): every open, root's too, refuses
-// them by name with their owner, and the family stays byte for byte as it
-// was.
+// Opens the database as a reader (readOnly) or a writer, as the file's kind
+// has it opened.
+void OpenToUse(const fs::path& path, bool readOnly)
+{
+    const auto open = [&](auto database) { database.Open(path.wstring(), false, readOnly); };
+    if (path.extension() == ".pgn")
+        open(CPGNGameDatabase());
+    else
+        open(CNativeGameDatabase());
+}
+
+// Journals and marks no writer of the family wrote, or that name bytes or
+// games past the ends of the files they change (a replace journal's slot
+// length changed, a grown slot near 4 GB, a later game's offset past the
+// end; a PGN undo journal's old length past the file's end; a deletion's
+// mark listing a game the family does not hold): every open, root's too,
+// refuses them by name with their owner, and the files stay byte for byte
+// as they were.
 TEST_F(SharedFolder, ACraftedJournalIsRefusedByNameAndTheFamilyLeftAlone)
 {
+    // Where a crafted journal or mark goes beside the database, and what it
+    // holds.
+    using Crafted = std::pair<fs::path, std::string>;
     struct Case {
         const char* name;
+        const char* extension;
         uid_t owner;
-        std::function<void(std::string&)> craft;
+        std::function<Crafted(const fs::path&)> craft;
         std::wstring said; // after the journal's name
+        // A reader's open refuses it too: a mark is read by writers only, a
+        // reader names the interrupted update and changes nothing.
+        bool readers = true;
     };
     const std::wstring group = GroupName(kNobody);
     const std::wstring foreign = L" is the user nobody's, who may not write the database's files (they are the user "
@@ -123,40 +144,81 @@ TEST_F(SharedFolder, ACraftedJournalIsRefusedByNameAndTheFamilyLeftAlone)
     const auto outside = [](const fs::path& data) {
         return L" (the user root's) names bytes outside " + data.wstring() + L" (";
     };
-    int row = 0;
-    for (const int kind : {0, 1, 2, 3}) {
-        const fs::path path = MakeDatabase("journal" + std::to_string(row++), "krh");
-        const fs::path folder = path.parent_path();
-        const fs::path data = folder / "club.krg";
+    // The replace journal of game 0, changed.
+    const auto replaceJournal = [](std::function<void(std::string&)> change) {
+        return [change](const fs::path& path) {
+            std::string journal = CaptureReplaceJournal(path);
+            EXPECT_GT(journal.size(), kTail + 8);
+            change(journal);
+            return Crafted(WideToUtf8(ReplaceJournalPath(path.wstring())), journal);
+        };
+    };
+    // The undo journal of an import into the PGN file that began where the
+    // file was `length` bytes long: applied, the file is cut there.
+    const auto pgnUndo = [](std::function<uint64_t(uint64_t)> length) {
+        return [length](const fs::path& path) {
+            const uint64_t at = length(fs::file_size(path));
+            return Crafted(path.string() + ".undo",
+                           "talvorn pgn undo 1\nkind import\nlength " + std::to_string(at) +
+                               "\ngames 1\nkept 0\ngame -1\nbytes 0 0\n\nend\n");
+        };
+    };
+    // The mark of a deletion that marked the games listed: applied, their
+    // deletion marks go. Game 0 is deleted, and the header's attribute says
+    // an update was under way, as a writer killed before its mark stood
+    // leaves it.
+    const auto deletionMark = [](const char* listed) {
+        return [listed](const fs::path& path) {
+            OpenDatabase(path)->DeleteGame(0);
+            SetUpdateAttribute(path.wstring());
+            return Crafted(path.string() + ".updating",
+                           std::string("talvorn update 1\nkind delete\ngames 3\nmarked ") + listed + "\nend\n");
+        };
+    };
+    const std::wstring games = L" (the user root's) names games the database does not hold (3 games)";
+    for (int row = 0; row < 8; ++row) {
+        const fs::path folder = m_folder / ("journal" + std::to_string(row));
         const Case cases[] = {
-            {"written by a member who may only read the family", kNobody, [](std::string&) {}, foreign},
-            {"a slot length changed", 0, [](std::string& bytes) { PutU32(bytes, kOldSlot, 20); }, outside(data)},
-            {"a grown slot near 4 GB", 0, [](std::string& bytes) { PutU32(bytes, kNewSlot, 0xFFFFFF00u); },
-             outside(data)},
-            {"a later game's offset past the file's end", 0,
-             [](std::string& bytes) {
+            {"written by a member who may only read the family", "krh", kNobody, replaceJournal([](std::string&) {}),
+             foreign},
+            {"a slot length changed", "krh", 0, replaceJournal([](std::string& bytes) { PutU32(bytes, kOldSlot, 20); }),
+             outside(folder / "club.krg")},
+            {"a grown slot near 4 GB", "krh", 0,
+             replaceJournal([](std::string& bytes) { PutU32(bytes, kNewSlot, 0xFFFFFF00u); }),
+             outside(folder / "club.krg")},
+            {"a later game's offset past the file's end", "krh", 0, replaceJournal([](std::string& bytes) {
                  const size_t batch = kTail + 8 + GetU64(bytes, kPartBytes) + GetU64(bytes, kTail);
                  PutU32(bytes, batch + 8, 0x7FFFFFF0u);
-             },
-             outside(data)},
+             }),
+             outside(folder / "club.krg")},
+            {"a PGN undo journal of a member who may only read the file", "pgn", kNobody,
+             pgnUndo([](uint64_t size) { return size / 3; }), foreign},
+            {"a PGN undo journal whose old length lies past the file's end", "pgn", 0,
+             pgnUndo([](uint64_t size) { return size + 4096; }), outside(folder / "club.pgn")},
+            {"a deletion's mark of a member who may only read the family", "krh", kNobody, deletionMark("0"), foreign,
+             false},
+            {"a deletion's mark listing a game the family does not hold", "krh", 0, deletionMark("0 7"), games, false},
         };
-        const Case& c = cases[kind];
+        const Case& c = cases[row];
         SCOPED_TRACE(c.name);
-        std::string journal = CaptureReplaceJournal(path);
-        ASSERT_GT(journal.size(), kTail + 8);
-        c.craft(journal);
+        const fs::path path = MakeDatabase("journal" + std::to_string(row), c.extension);
+        const auto [journalPath, journal] = c.craft(path);
+        if (path.extension() == ".krh" && journalPath.extension() == ".updating" &&
+            !HasUpdateAttribute(path.wstring())) {
+            std::printf("skipped: the file system keeps no attributes of files\n");
+            continue;
+        }
         // The family is the secretary's (root's), which the group may only
         // read.
         SetModes(folder, 0644);
-        const fs::path journalPath = WideToUtf8(ReplaceJournalPath(path.wstring()));
         std::ofstream(journalPath, std::ios::binary) << journal;
         ASSERT_EQ(::chown(journalPath.c_str(), c.owner, kNobody), 0);
         ::chmod(journalPath.c_str(), 0644);
         const auto before = FolderBytes(folder);
         for (const bool readOnly : {true, false}) {
-            CNativeGameDatabase database;
+            if (readOnly && !c.readers) continue;
             try {
-                database.Open(path.wstring(), false, readOnly);
+                OpenToUse(path, readOnly);
                 ADD_FAILURE() << "opened with the journal standing";
             } catch (const CRefusedJournalException& e) {
                 EXPECT_EQ(e.GetMessageText().find(journalPath.wstring() + c.said), 0u)
