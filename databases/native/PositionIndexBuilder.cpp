@@ -164,22 +164,31 @@ std::pair<uint64_t, uint64_t> FingerprintGames(const std::wstring& headerPath, i
     return {sums[0], sums[1]};
 }
 
+// An index file open to be marked as written now, and its name for a
+// failure.
+struct StampedFile {
+    int descriptor;
+    std::wstring path;
+};
+
 // Marks the files as written now, then holds back until a file written
 // later would get a later modification time: a game written after the index
 // then always leaves the game files newer than the index, which the
 // database takes as the index being out of date. The wait is bounded by a
-// second and a half.
-void StampWriteTimes(const std::vector<std::wstring>& paths)
+// second and a half. Each is marked through the descriptor of the file this
+// writer wrote, never by a name that another user may have put a link or a
+// file of theirs under meanwhile.
+void StampWriteTimes(const std::vector<StampedFile>& files)
 {
     int64_t latest = 0;
     bool wholeSeconds = false;
-    for (const std::wstring& path : paths) {
-        if (::utimensat(AT_FDCWD, WideToUtf8(path).c_str(), nullptr, 0) != 0) CFileException::ThrowErrno(errno, path);
-        const auto info = StatPath(path);
-        if (!info) continue;
-        latest = std::max(latest, int64_t{info->st_mtim.tv_sec} * 1000000000 + info->st_mtim.tv_nsec);
+    for (const StampedFile& file : files) {
+        if (::futimens(file.descriptor, nullptr) != 0) CFileException::ThrowErrno(errno, file.path);
+        struct stat info { };
+        if (::fstat(file.descriptor, &info) != 0) continue;
+        latest = std::max(latest, int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec);
         // A file system that keeps whole seconds only.
-        wholeSeconds = wholeSeconds || info->st_mtim.tv_nsec == 0;
+        wholeSeconds = wholeSeconds || info.st_mtim.tv_nsec == 0;
     }
     if (wholeSeconds) latest += 1000000000;
     for (int waited = 0; waited < 1500; ++waited) {
@@ -188,6 +197,13 @@ void StampWriteTimes(const std::vector<std::wstring>& paths)
         if (int64_t{now.tv_sec} * 1000000000 + now.tv_nsec > latest) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// The index files an update in place wrote, through the files it opened.
+void StampWriteTimes(const CPositionIndexUpdate& update, const IndexPaths& paths)
+{
+    const std::array<int, 3> open = update.Descriptors();
+    StampWriteTimes({{open[1], paths.chains}, {open[2], paths.slots}, {open[0], paths.keys}});
 }
 
 // Files written beside the ones they will replace, removed unless kept.
@@ -363,6 +379,9 @@ void CatchUpBooster(const CReplacements& files, size_t booster, const std::wstri
     CFile file;
     files.Reopen(booster, file);
     WriteBoosterHeader(file, end);
+    // The signatures and the count on the device before the file is renamed
+    // into place, as the other files written anew are.
+    file.Flush();
 }
 
 // The same games give the same name, so that the files do not depend on
@@ -474,7 +493,18 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
     files.RequireAllStillWritten();
     // Whatever was written to the family before the lock, the index is not
     // older than it.
-    StampWriteTimes({files.FreshPath(kChains), files.FreshPath(kKeys), files.FreshPath(kSlots)});
+    {
+        // Through each file written, opened again only while its fresh name
+        // holds it.
+        CFile stamped[3];
+        const size_t order[3] = {kChains, kKeys, kSlots};
+        std::vector<StampedFile> marks;
+        for (size_t i = 0; i < 3; ++i) {
+            files.Reopen(order[i], stamped[i]);
+            marks.push_back({stamped[i].Descriptor(), files.File(order[i]).target});
+        }
+        StampWriteTimes(marks);
+    }
     // Without its slot table the old index is no index: a kill from here on
     // leaves none until the new one's slot table is in place. A journal of
     // the old index would undo writes to it in the new one: it goes first.
@@ -523,7 +553,7 @@ bool Restamp(const IndexPaths& paths, const PositionIndexStamp& stamp, CPosition
         if (update.KeyHeadUnknown()) SetIndexAside(paths);
         throw;
     }
-    StampWriteTimes({paths.chains, paths.slots, paths.keys});
+    StampWriteTimes(update, paths);
     return true;
 }
 
@@ -596,7 +626,7 @@ bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& co
             update->SetJournal(nullptr);
             journal.Remove();
             journalGone();
-            StampWriteTimes({paths.chains, paths.slots, paths.keys});
+            StampWriteTimes(*update, paths);
             counts.games = static_cast<int>(next.games);
             counts.added = static_cast<int>(next.games) - listed;
             return true;
