@@ -79,7 +79,8 @@ std::wstring TakeOpenWarnings(CGameDatabase& database)
 {
     std::vector<std::wstring> lines;
     if (auto* pgn = dynamic_cast<CPGNGameDatabase*>(&database)) {
-        if (!pgn->IndexNote().empty()) lines.push_back(pgn->IndexNote());
+        for (const std::wstring& note : {pgn->SharingNote(), pgn->IndexNote()})
+            if (!note.empty()) lines.push_back(note);
         for (std::wstring& note : pgn->TakeNotes())
             lines.push_back(std::move(note));
     }
@@ -382,8 +383,12 @@ bool CFrameDatabase::RestoreGameOrigin(const CGameOrigin& origin)
 
 bool CFrameDatabase::SaysWhyReadOnly()
 {
-    if (!m_database || !m_database->IsReadOnly()) return true;
-    m_host.ShowError(ReadOnlyDatabaseMessage(m_database->GetPath()));
+    if (!m_database) return true;
+    // Decided now, not when the database was opened: its owner may have
+    // given or taken write access since.
+    if (!Run([&] { m_database->RecheckWritable(); })) return false;
+    if (!m_database->IsReadOnly()) return true;
+    m_host.ShowError(m_database->DescribeReadOnly());
     return false;
 }
 

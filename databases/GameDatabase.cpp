@@ -1,8 +1,10 @@
 #include "databases/GameDatabase.h"
 
 #include "databases/ColumnComparators.h"
+#include "platform/FileWriters.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace talvorn {
 
@@ -103,11 +105,28 @@ void TransferDatabaseOwnership(std::unique_ptr<CGameDatabase>& target, std::uniq
 
 void ReleaseGameDatabase(std::unique_ptr<CGameDatabase>& database) { database.reset(); }
 
-std::wstring ReadOnlyDatabaseMessage(const std::wstring& path)
+namespace {
+
+std::wstring DatabaseName(const std::wstring& path)
 {
     const size_t cut = path.find_last_of(L"\\/:");
-    return (cut == std::wstring::npos ? path : path.substr(cut + 1)) +
-        L" is read-only: nothing can be written into it.";
+    return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+} // namespace
+
+std::wstring CGameDatabase::DescribeReadOnly() { return ReadOnlyDatabaseMessage(GetPath()); }
+
+std::wstring ReadOnlyDatabaseMessage(const std::wstring& path)
+{
+    return DatabaseName(path) + L" is read-only: nothing can be written into it.";
+}
+
+std::wstring ReadOnlyDatabaseMessage(const std::wstring& path, const std::vector<std::wstring>& files)
+{
+    const std::optional<std::wstring> reason = DescribeWhyNotWritable(files);
+    if (!reason) return ReadOnlyDatabaseMessage(path);
+    return DatabaseName(path) + L" is read-only: " + *reason + L".";
 }
 
 } // namespace talvorn

@@ -10,6 +10,7 @@
 #include "databases/GameIndexList.h"
 #include "platform/Exception.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,6 +101,15 @@ public:
     // The query's White name carries the title looked for.
     virtual std::unique_ptr<CGameIndexList> FindText(const CHeaderSearchMask& query);
     virtual bool IsReadOnly() = 0;
+    // Whether the database may be written is decided anew from its files as
+    // they are now: another user may have given or taken write access since
+    // it was opened. One that may now be written is opened for writing, one
+    // that may not any more is read-only from now on. The databases do the
+    // same before each write. The default has nothing to decide.
+    virtual void RecheckWritable() { }
+    // Why the database cannot be written and what would let it be, as a
+    // message; by default ReadOnlyDatabaseMessage's.
+    virtual std::wstring DescribeReadOnly();
     // Last change of the database's files, in seconds since 1970.
     virtual int64_t GetModificationTime() = 0;
     virtual bool HasCapability(int kind) = 0;
@@ -142,5 +152,22 @@ void ReleaseGameDatabase(std::unique_ptr<CGameDatabase>& database);
 // What a writer says of a database this user may only read: "club.krh is
 // read-only: nothing can be written into it."
 std::wstring ReadOnlyDatabaseMessage(const std::wstring& path);
+// The same with the reason the files give, and what would let this user
+// write them: "club.krh is read-only: its files are the user secretary's,
+// and the group club may only read them; secretary or an administrator can
+// let the group write them (chmod g+w)." Without a reason found, as above.
+std::wstring ReadOnlyDatabaseMessage(const std::wstring& path, const std::vector<std::wstring>& files);
+
+// A write into a database that this user may not write (any more): its
+// message says why and what to do (see ReadOnlyDatabaseMessage).
+class CReadOnlyDatabaseException : public CFileException {
+public:
+    CReadOnlyDatabaseException(std::wstring path, std::wstring message)
+        : CFileException(accessDenied, EACCES, std::move(path)), m_message(std::move(message))
+    { }
+    std::wstring GetMessageText() const override { return m_message; }
+
+    std::wstring m_message;
+};
 
 } // namespace talvorn

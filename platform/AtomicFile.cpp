@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
+#include "platform/WrittenFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -190,25 +191,28 @@ void ReplaceFileAtomically(const std::wstring& path, const std::function<void(CF
     // writable even when the old file is read-only).
     std::string temporary;
     const int fd = CreateTemporaryBeside(target, replacing ? 0600 : 0666, temporary);
+    const std::wstring fresh = Utf8ToWide(temporary);
+    CFile file;
+    file.Attach(fd, fresh);
+    const FileIdentity written = IdentityOfWritten(fd, fresh);
     try {
         // Written through the descriptor made: the name may be another
-        // file by now in a folder others may write.
-        CFile file;
-        file.Attach(fd, Utf8ToWide(temporary));
+        // file by now in a folder others may write, and is renamed into
+        // place only while it holds this one.
         write(file);
         file.Flush();
         if (replacing) GiveOwnerAndMode(file.Descriptor(), old, old.st_mode & 07777);
         file.Close();
-        int error = 0;
-        if (!RenameFile(temporary, target, &error)) CFileException::ThrowErrno(error, path);
+        PlaceWrittenFile(fresh, Utf8ToWide(target), written);
     } catch (const CFileException& failure) {
-        ::unlink(temporary.c_str());
+        RemoveWrittenFile(fresh, written);
         // The temporary file is no name the user knows: the target is.
-        if (typeid(failure) == typeid(CFileException) && failure.m_fileName == Utf8ToWide(temporary))
+        if (typeid(failure) == typeid(CFileException) &&
+            (failure.m_fileName == fresh || failure.m_fileName == Utf8ToWide(target)))
             throw CFileException(failure.m_cause, failure.m_osError, path);
         throw;
     } catch (...) {
-        ::unlink(temporary.c_str());
+        RemoveWrittenFile(fresh, written);
         throw;
     }
     SyncFolder(FolderOf(target));

@@ -90,14 +90,20 @@ CFileLockRefusedException::CFileLockRefusedException(int error, std::wstring loc
 std::wstring CFileLockRefusedException::GetMessageText() const
 {
     std::wstring reason;
-    if (m_osError == ELOOP)
+    std::wstring remedy;
+    struct stat link { };
+    if (m_osError == ELOOP && ::lstat(WideToUtf8(m_fileName).c_str(), &link) == 0) {
+        reason = L"it is a symbolic link of the user " + UserName(link.st_uid) + L", not a lock file";
+        remedy = L" Removing the link lets them write it.";
+    } else if (m_osError == ELOOP) {
         reason = L"it is a symbolic link, not a lock file";
-    else if (m_osError == EISDIR || m_osError == kErrorNotRegularFile)
+    } else if (m_osError == EISDIR || m_osError == kErrorNotRegularFile) {
         reason = L"it is not a regular file";
-    else
+    } else {
         reason = Utf8ToWide(std::strerror(m_osError));
+    }
     return m_fileName + L" cannot be opened: " + reason + L". " + NameOf(m_database) +
-        L" is not written without the lock its other writers take.";
+        L" is not written without the lock its other writers take." + remedy;
 }
 
 std::chrono::milliseconds CFileWriteLock::DefaultWait() { return std::chrono::milliseconds(g_defaultWait.load()); }

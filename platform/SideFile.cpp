@@ -1,9 +1,11 @@
 #include "platform/SideFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RealPath.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
+#include "platform/WrittenFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,15 +52,32 @@ void RequireOurs(int fd, const std::wstring& path, const std::wstring& database)
 CSideFileRefusedException::CSideFileRefusedException(std::wstring path, Reason reason, uid_t owner)
     : CFileException(accessDenied, reason == Reason::SymbolicLink ? ELOOP : EACCES, std::move(path)), m_reason(reason),
       m_owner(owner)
-{ }
+{
+    // A link or a file that stands in the way is told with its owner.
+    struct stat info { };
+    if ((reason == Reason::SymbolicLink || reason == Reason::InPlaceOfMark) &&
+        ::lstat(Native(m_fileName).c_str(), &info) == 0) {
+        m_owner = info.st_uid;
+        m_link = S_ISLNK(info.st_mode);
+    }
+}
 
 std::wstring CSideFileRefusedException::GetMessageText() const
 {
     std::wstring what;
     switch (m_reason) {
     case Reason::SymbolicLink:
-        what = L" is a symbolic link: a file beside a database is never written through one";
-        break;
+        return m_fileName +
+            L" is a symbolic link: a database and the files beside it are never written through one. "
+            L"Nothing was written into it. The link is the user " +
+            UserName(m_owner) + L"'s, and removing it lets the work go on.";
+    case Reason::InPlaceOfMark: {
+        const std::wstring owner = UserName(m_owner);
+        return m_fileName + (m_link ? L" is a symbolic link of the user " : L" is a file of the user ") + owner +
+            L" that stands where the program's mark goes: no work on the database was begun, and nothing was "
+            L"written. Until " +
+            owner + L" or an administrator removes it, the database is not written.";
+    }
     case Reason::NotRegular: what = L" is not a regular file"; break;
     case Reason::SeveralNames: what = L" has more than one name (hard links): it is written by no database"; break;
     case Reason::OtherOwner:
@@ -139,6 +158,7 @@ CSideFile::CSideFile(const std::wstring& target, const std::wstring& database) :
 {
     const int fd = CreateTemporaryDescriptor(target, 0600, m_fresh);
     m_file.Attach(fd, m_fresh);
+    m_written = IdentityOfWritten(fd, m_fresh);
     ShareLikeDatabase(fd, database);
 }
 
@@ -150,7 +170,7 @@ CSideFile::~CSideFile()
     } catch (...) {
         // Removed below either way.
     }
-    ::unlink(Native(m_fresh).c_str());
+    RemoveWrittenFile(m_fresh, m_written);
 }
 
 void CSideFile::Place()
@@ -158,8 +178,7 @@ void CSideFile::Place()
     try {
         m_file.Flush();
         m_file.Close();
-        int error = 0;
-        if (!RenameFile(Native(m_fresh), Native(m_target), &error)) CFileException::ThrowErrno(error, m_target);
+        PlaceWrittenFile(m_fresh, m_target, m_written);
     } catch (const CFileException& failure) {
         RethrowNamingTarget(failure, m_fresh, m_target);
     }
@@ -167,7 +186,8 @@ void CSideFile::Place()
     SyncFolderOf(m_target);
 }
 
-void ReplaceSideFile(const std::wstring& target, const std::wstring& database, const std::function<void(CFile&)>& write)
+FileIdentity ReplaceSideFile(const std::wstring& target, const std::wstring& database,
+                             const std::function<void(CFile&)>& write)
 {
     RemoveStaleTemporaries(target);
     CSideFile side(target, database);
@@ -177,16 +197,20 @@ void ReplaceSideFile(const std::wstring& target, const std::wstring& database, c
         RethrowNamingTarget(failure, side.FreshPath(), target);
     }
     side.Place();
+    return side.Identity();
 }
 
-bool CreateSideFileExclusively(const std::wstring& path, const std::wstring& database)
+bool CreateSideFileExclusively(const std::wstring& path, const std::wstring& database, int* made)
 {
     if (const int injected = ScopedFileCalls::Next(FileCall::Create, Native(path)))
         CFileException::ThrowErrno(injected, path);
-    const int fd = ::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(Native(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         ShareLikeDatabase(fd, database);
-        ::close(fd);
+        if (made != nullptr)
+            *made = fd;
+        else
+            ::close(fd);
         return true;
     }
     const int error = errno;
@@ -195,9 +219,9 @@ bool CreateSideFileExclusively(const std::wstring& path, const std::wstring& dat
     return false;
 }
 
-void CreateFreshSideFile(const std::wstring& path, const std::wstring& database)
+void CreateFreshSideFile(const std::wstring& path, const std::wstring& database, int* made)
 {
-    if (CreateSideFileExclusively(path, database)) return;
+    if (CreateSideFileExclusively(path, database, made)) return;
     using Reason = CSideFileRefusedException::Reason;
     struct stat info { };
     if (::lstat(Native(path).c_str(), &info) == 0) {
@@ -232,6 +256,31 @@ void RequireNoLinkAt(const std::wstring& path)
     if (::lstat(Native(path).c_str(), &info) != 0) return;
     if (S_ISLNK(info.st_mode)) throw CSideFileRefusedException(path, CSideFileRefusedException::Reason::SymbolicLink);
     if (!S_ISREG(info.st_mode)) throw CSideFileRefusedException(path, CSideFileRefusedException::Reason::NotRegular);
+}
+
+} // namespace talvorn
+
+namespace talvorn {
+
+std::wstring FollowGivenLink(const std::wstring& path, bool toWrite)
+{
+    const std::string native = Native(path);
+    struct stat link { };
+    if (::lstat(native.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    const size_t slash = native.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+    struct stat above { };
+    const bool shared = ::stat(folder.c_str(), &above) != 0 || (above.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool trusted = !shared || link.st_uid == ::geteuid() || link.st_uid == above.st_uid;
+    if (!trusted) {
+        if (toWrite) throw CSideFileRefusedException(path, CSideFileRefusedException::Reason::SymbolicLink);
+        return path;
+    }
+    // A link to anything but a regular file (a device, nothing yet) is
+    // refused or made by the name given.
+    struct stat target { };
+    if (::stat(native.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return path;
+    return Utf8ToWide(RealPathOf(native));
 }
 
 } // namespace talvorn

@@ -14,6 +14,7 @@
 
 #include "platform/Exception.h"
 #include "platform/File.h"
+#include "platform/FileIdentity.h"
 
 #include <functional>
 #include <string>
@@ -23,14 +24,18 @@ namespace talvorn {
 
 class CSideFileRefusedException : public CFileException {
 public:
-    enum class Reason { SymbolicLink, NotRegular, SeveralNames, OtherOwner, StandsInTheWay };
+    // InPlaceOfMark: a file (or link) of a user who may not write the
+    // database stands where a writer puts its mark or journal.
+    enum class Reason { SymbolicLink, NotRegular, SeveralNames, OtherOwner, StandsInTheWay, InPlaceOfMark };
     CSideFileRefusedException(std::wstring path, Reason reason, uid_t owner = 0);
-    // "/data/club.pgi is a symbolic link: a file beside a database is never
-    // written through one. Nothing was written."
+    // "/data/club.pgi is a symbolic link: a database and the files beside
+    // it are never written through one. Nothing was written into it. The
+    // link is the user chess2's, and removing it lets the work go on."
     std::wstring GetMessageText() const override;
 
     Reason m_reason;
     uid_t m_owner;
+    bool m_link = false;
 };
 
 // A journal or mark that stands but that this user may not read: it is
@@ -86,35 +91,43 @@ public:
 
     CFile& File() { return m_file; }
     const std::wstring& FreshPath() const { return m_fresh; }
+    const FileIdentity& Identity() const { return m_written; }
     // Flushes and closes the file and renames it over the target (a link
-    // that stands there is replaced, never followed). A failure is told as
-    // one of the target.
+    // that stands there is replaced, never followed), while its fresh name
+    // still holds it (see WrittenFile.h). A failure is told as one of the
+    // target.
     void Place();
 
 private:
     std::wstring m_target;
     std::wstring m_fresh;
     CFile m_file;
+    FileIdentity m_written;
     bool m_placed = false;
 };
 
 // Replaces the side file target as a whole through a CSideFile: what a
 // killed writer left of one is removed first, write fills it, and it is
-// renamed into place. A failure is told as one of target.
-void ReplaceSideFile(const std::wstring& target, const std::wstring& database,
-                     const std::function<void(CFile&)>& write);
+// renamed into place. A failure is told as one of target. Returns the
+// identity of the file placed, so that the writer can tell it from
+// another one put under its name later.
+FileIdentity ReplaceSideFile(const std::wstring& target, const std::wstring& database,
+                             const std::function<void(CFile&)>& write);
 
 // Makes the file at path itself, empty, with O_CREAT|O_EXCL|O_NOFOLLOW and
 // shared like database, for a mark whose presence is all it says. False
 // when something stands there already; that something must be a regular
 // file, else CSideFileRefusedException. Other failures throw CFileException.
-bool CreateSideFileExclusively(const std::wstring& path, const std::wstring& database);
+// With made, the file made stays open to read and write there (the caller
+// closes it): it is written through that descriptor, never reopened by a
+// name another user may fill meanwhile.
+bool CreateSideFileExclusively(const std::wstring& path, const std::wstring& database, int* made = nullptr);
 
 // CreateSideFileExclusively for a name the writer has just cleared (a
 // compacted file): whatever stands there now another program put or left
 // there, and is refused by name (CSideFileRefusedException: a link, a file
 // with more names, another user's file).
-void CreateFreshSideFile(const std::wstring& path, const std::wstring& database);
+void CreateFreshSideFile(const std::wstring& path, const std::wstring& database, int* made = nullptr);
 
 // Opens a side file that stands (never through a link; see above) with the
 // CFile flags given, without modeCreate; false with *error set when there
@@ -126,5 +139,15 @@ bool OpenSideFile(CFile& file, const std::wstring& path, const std::wstring& dat
 // Throws CSideFileRefusedException when the name holds a symbolic link or
 // anything but a regular file: a name the writer will open or replace.
 void RequireNoLinkAt(const std::wstring& path);
+
+// The name a database given as path is opened by: the path itself, or,
+// when it is a symbolic link, the file it leads to now. A link is followed
+// to write only when the user who runs the program made it, or whoever
+// owns its folder did, or nobody else may write that folder (the rule the
+// system applies to links in folders everyone may write): a link another
+// user put in a shared folder, where the database was, would lead this
+// user's writes into a file of their own. Such a link raises
+// CSideFileRefusedException when toWrite; read, it is followed.
+std::wstring FollowGivenLink(const std::wstring& path, bool toWrite);
 
 } // namespace talvorn

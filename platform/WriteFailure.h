@@ -121,6 +121,7 @@ enum class FileCall : unsigned {
     Unlink = 16,       // a mark, journal or index file removed
     SetAttribute = 32, // an update's attribute set on a header or key table
     Create = 64,       // a file made under a name that was free
+    Place = 128,       // a file written under a fresh name, just before the check that the name still holds it
 };
 
 class ScopedFileCalls {

@@ -55,6 +55,8 @@ CWriteUndoLog::FileState& CWriteUndoLog::StateOf(int fd, const std::wstring& pat
     if (::fstat(fd, &info) != 0) CFileException::ThrowErrno(errno, path);
     FileState& state = m_files[path];
     state.length = static_cast<uint64_t>(info.st_size);
+    state.device = static_cast<uint64_t>(info.st_dev);
+    state.inode = static_cast<uint64_t>(info.st_ino);
     return state;
 }
 
@@ -89,9 +91,15 @@ void CWriteUndoLog::Restore() const
     std::wstring failedPath;
     for (const auto& [path, state] : m_files) {
         int error = 0;
-        const int fd = OpenRegularFile(WideToUtf8(path), O_WRONLY | O_CLOEXEC, &error);
+        // Only the file written is put back: never through a link, nor
+        // into another file that now stands under its name.
+        const int fd = OpenRegularFile(WideToUtf8(path), O_WRONLY | O_NOFOLLOW | O_CLOEXEC, &error);
         try {
             if (fd < 0) CFileException::ThrowErrno(error, path);
+            struct stat info { };
+            if (::fstat(fd, &info) != 0) CFileException::ThrowErrno(errno, path);
+            if (static_cast<uint64_t>(info.st_dev) != state.device || static_cast<uint64_t>(info.st_ino) != state.inode)
+                CFileException::ThrowErrno(ESTALE, path);
             for (const auto& [page, bytes] : state.pages)
                 WriteAt(fd, path, bytes.data(), bytes.size(), page * kPageBytes);
             if (::ftruncate(fd, static_cast<off_t>(state.length)) != 0) CFileException::ThrowErrno(errno, path);

@@ -23,8 +23,10 @@ public:
     void BeforeSetLength(int fd, const std::wstring& path, uint64_t length);
 
     // Puts every file told of back as it was, opening each by its path (the
-    // files may be closed by then). Raises CFileException when a file
-    // cannot be written; the others are still put back.
+    // files may be closed by then), never through a symbolic link and only
+    // while the path still names the file written. Raises CFileException
+    // when a file cannot be written or is gone from its name; the others
+    // are still put back.
     void Restore() const;
 
     bool IsEmpty() const { return m_files.empty(); }
@@ -32,6 +34,8 @@ public:
 private:
     struct FileState {
         uint64_t length = 0;
+        uint64_t device = 0; // the file written, which alone is put back
+        uint64_t inode = 0;
         std::map<uint64_t, std::vector<uint8_t>> pages; // old bytes by page number
     };
     FileState& StateOf(int fd, const std::wstring& path);

@@ -1,4 +1,5 @@
 #include "app/FrameDatabase.h"
+#include "platform/SideFile.h"
 #include "app/GameChangeGuard.h"
 #include "app/FrameModel.h"
 #include "app/ProgramOpenContext.h"
@@ -340,9 +341,10 @@ TEST_F(FrameDatabaseTest, AnIndexThatCannotBeUsedIsToldOnceWhenTheDatabaseOpens)
     fs::remove(index);
     std::ofstream(m_folder / "elsewhere") << "kept";
     fs::create_symlink(m_folder / "elsewhere", index);
-    const std::vector<std::wstring> said{
-        index.wstring() +
-        L" is a symbolic link: a file beside a database is never written through one. Nothing was written into it."};
+    const std::vector<std::wstring> said{index.wstring() +
+                                         L" is a symbolic link: a database and the files beside it are never written "
+                                         L"through one. Nothing was written into it. The link is the user " +
+                                         UserName(::geteuid()) + L"'s, and removing it lets the work go on."};
 
     m_frame.OpenFile(path);
     EXPECT_EQ(m_host.m_informations, said);

@@ -48,9 +48,16 @@ void CFileBase::Open(const std::wstring& path, bool create, bool readOnly)
             CFileException::ThrowErrno(error, path);
         }
     }
+    // A file opened to be written is never reached through a symbolic
+    // link: in a folder other users may write, one may stand where the
+    // file was, leading to a file of this user's.
+    if (!openReadOnly) flags |= CFile::modeNoFollow;
     CFileBase::Close();
     int error = 0;
-    if (!m_file.TryOpen(native, flags, &error)) CFileException::ThrowErrno(error, path);
+    if (!m_file.TryOpen(native, flags, &error)) {
+        if (error == ELOOP) throw CSideFileRefusedException(native, CSideFileRefusedException::Reason::SymbolicLink);
+        CFileException::ThrowErrno(error, path);
+    }
     Opened(path, openReadOnly, isNew);
 }
 
@@ -58,16 +65,21 @@ void CFileBase::OpenBeside(const std::wstring& path, const std::wstring& databas
 {
     const std::wstring native = NativePath(path);
     const std::wstring nativeDatabase = NativePath(database);
+    CFileBase::Close();
+    // A file made here is written through the descriptor made, never
+    // opened again by its name, which another user may fill meanwhile.
+    int made = -1;
     bool isNew = true;
     if (fresh)
-        CreateFreshSideFile(native, nativeDatabase);
+        CreateFreshSideFile(native, nativeDatabase, &made);
     else
-        isNew = CreateSideFileExclusively(native, nativeDatabase);
-    CFileBase::Close();
+        isNew = CreateSideFileExclusively(native, nativeDatabase, &made);
     const unsigned flags = CFile::shareDenyNone | CFile::modeReadWrite;
     int error = 0;
     bool readOnly = false;
-    if (!OpenSideFile(m_file, native, nativeDatabase, flags, &error)) {
+    if (made >= 0) {
+        m_file.Attach(made, native);
+    } else if (!OpenSideFile(m_file, native, nativeDatabase, flags, &error)) {
         readOnly = error == EACCES || error == EPERM || error == EROFS;
         if (!readOnly || !OpenSideFile(m_file, native, nativeDatabase, CFile::shareDenyNone | CFile::modeRead, &error))
             CFileException::ThrowErrno(error, path);

@@ -29,7 +29,8 @@ public:
     // can't be written; a missing file is created when create is set, else
     // the open fails. Then calls InitNew for a new file, Load otherwise.
     // Failures raise CFileException with the cause, errno and path. The path
-    // may use "\" as stored data does.
+    // may use "\" as stored data does. A file opened to be written is
+    // never reached through a symbolic link (CSideFileRefusedException).
     void Open(const std::wstring& path, bool create, bool readOnly);
     // For a file beside the database at `database` (an index, a compacted
     // copy; see platform/SideFile.h): a missing file is made with
@@ -43,6 +44,8 @@ public:
     bool IsReadOnly() const { return m_readOnly; }
     const std::wstring& GetPath() const { return m_path; }
     CFile& GetFile() { return *m_pFile; }
+    // The descriptor of the file opened, -1 when none is.
+    int Descriptor() const { return m_file.Descriptor(); }
 
 protected:
     CFile m_file;

@@ -3,11 +3,14 @@
 #include "core/util/PathHelpers.h"
 #include "core/util/TextUtilities.h"
 #include "databases/native/DamagedFileException.h"
+#include "databases/native/JournalTrust.h"
 #include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/SideFile.h"
 #include "platform/Utf8.h"
+#include "platform/WriteFailure.h"
+#include "platform/WrittenFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,12 +61,13 @@ bool IsFamilyFileName(const std::string& name, const std::string& stem)
 }
 
 // The file names the journal lists; false when there is no journal.
-bool ReadJournal(const std::wstring& base, std::vector<std::string>& names)
+bool ReadJournal(const std::wstring& base, const std::wstring& headerPath, std::vector<std::string>& names)
 {
     // A journal this user may not read is never taken as none: the
     // compacted files it lists would go.
     CFile file;
     if (!OpenJournalToRead(file, NativePath(JournalPath(base)), L"compaction")) return false;
+    RequireWrittenByFamilyWriter(file.Descriptor(), NativePath(JournalPath(base)), headerPath);
     // One line per family file and the end mark: what is longer is no
     // journal of ours.
     std::string text(kLongestJournal, '\0');
@@ -84,9 +88,19 @@ bool ReadJournal(const std::wstring& base, std::vector<std::string>& names)
     return true;
 }
 
+const FileIdentity* MadeFile(const CompactedFiles* made, const std::string& name)
+{
+    if (made == nullptr) return nullptr;
+    const auto found = made->find(Utf8ToWide(name));
+    return found == made->end() ? nullptr : &found->second;
+}
+
 // Renames every listed compacting file that is still there over its target,
 // then removes the journal. Running it again after a kill does the rest.
-void CompleteCompaction(const std::wstring& base, const std::vector<std::string>& names)
+// Each is first checked: the file made (made, from the compaction itself),
+// or one a writer of the family made (a compaction completed later).
+void CompleteCompaction(const std::wstring& base, const std::wstring& headerPath, const std::vector<std::string>& names,
+                        const CompactedFiles* made)
 {
     const std::filesystem::path folder = FolderOf(FsPath(base));
     for (const std::string& name : names) {
@@ -96,7 +110,12 @@ void CompleteCompaction(const std::wstring& base, const std::vector<std::string>
         if (!std::filesystem::exists(std::filesystem::symlink_status(compacted, error))) continue; // renamed before
         // What another user put in a compacted file's place never joins the
         // family.
-        RequireNoLinkAt(Utf8ToWide(compacted.string()));
+        const std::wstring fresh = Utf8ToWide(compacted.string());
+        const FileIdentity* written = MadeFile(made, name);
+        if (written != nullptr)
+            RequireStillWritten(fresh, Utf8ToWide(target.string()), *written);
+        else
+            RequireFamilyWritersFile(fresh, headerPath);
         int failure = 0;
         if (!RenameFile(compacted.string(), target.string(), &failure)) {
             // Another user's compacted file in a folder that keeps it for
@@ -154,7 +173,8 @@ bool HasJournal(const std::wstring& base)
 
 std::wstring CompactingPath(const std::wstring& target) { return target + kCompactingSuffix; }
 
-void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wstring>& targets)
+void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wstring>& targets,
+                      const CompactedFiles* made)
 {
     // The header is no link (a compaction refuses links), so its real
     // folder is its folder: the targets' names stand in it.
@@ -170,18 +190,32 @@ void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wst
     // renames them over the family: a folder that kept the journal and lost
     // a name would have the next open complete the compaction without it.
     SyncFolderOf(JournalPath(base));
+    // Every compacted file is still the one made before the journal makes
+    // them the family: one another user swapped stops the compaction while
+    // the old family stands.
+    const std::filesystem::path folder = FolderOf(FsPath(base));
+    for (const std::string& name : names) {
+        const std::filesystem::path compacted = folder / (name + WideToUtf8(kCompactingSuffix));
+        const std::wstring target = Utf8ToWide((folder / name).string());
+        if (const FileIdentity* written = MadeFile(made, name))
+            RequireStillWritten(Utf8ToWide(compacted.string()), target, *written);
+    }
     ReplaceSideFile(JournalPath(base), headerPath, [&text](CFile& file) { file.Write(text.data(), text.size()); });
-    CompleteCompaction(base, names);
+    CompleteCompaction(base, headerPath, names, made);
 }
 
 void RecoverCompaction(const std::wstring& headerPath)
 {
     for (const std::wstring& base : LinkedMarkBases(headerPath)) {
         std::vector<std::string> names;
-        if (ReadJournal(base, names)) {
+        if (ReadJournal(base, headerPath, names)) {
             try {
-                CompleteCompaction(base, names);
+                CompleteCompaction(base, headerPath, names, nullptr);
             } catch (const CUnreadableSideFileException&) {
+                throw;
+            } catch (const CSideFileRefusedException&) {
+                throw;
+            } catch (const CRefusedJournalException&) {
                 throw;
             } catch (const CFileException& error) {
                 throw CDamagedFileException(

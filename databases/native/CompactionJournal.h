@@ -11,6 +11,9 @@
 // WriterMarks.h).
 
 #include "platform/Exception.h"
+#include "platform/FileIdentity.h"
+
+#include <map>
 
 #include <string>
 #include <vector>
@@ -25,16 +28,27 @@ inline constexpr const wchar_t* kFamilyExtensions[] = {L"krh", L"krp", L"krt", L
 // Where a compaction writes the new form of a family file.
 std::wstring CompactingPath(const std::wstring& target);
 
+// The compacted files a compaction made, by their target's file name
+// ("club.krg"): each is renamed into place only while its name still holds
+// the file made (see WrittenFile.h).
+using CompactedFiles = std::map<std::wstring, FileIdentity>;
+
 // Makes the compaction current: writes the journal naming the targets (all
 // beside the header file), then renames each "<target>.compacting" over its
-// target and removes the journal.
-void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wstring>& targets);
+// target and removes the journal. A compacted file that is no longer the
+// one made (made lists them) is refused by name
+// (CReplacedWhileWrittenException) before anything is renamed.
+void CommitCompaction(const std::wstring& headerPath, const std::vector<std::wstring>& targets,
+                      const CompactedFiles* made = nullptr);
 
 // Before the family opens: completes a committed compaction, or removes the
 // "*.compacting" files (and journal temporaries) that a killed compaction
 // left. A committed compaction that cannot be completed (a folder without
 // write access) raises CFileException; leftovers that cannot be removed
-// stay.
+// stay. A journal, or a compacted file it lists, that no writer of the
+// family could have written (see JournalTrust.h), or a compacted file that
+// is a link or has more names, is refused by name before anything is
+// renamed.
 void RecoverCompaction(const std::wstring& headerPath);
 
 // The journal of a committed compaction stands: RecoverCompaction completes

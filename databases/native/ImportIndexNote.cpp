@@ -1,12 +1,15 @@
 #include "databases/native/ImportIndexNote.h"
 
 #include "core/util/PathHelpers.h"
+#include "databases/native/NativeGameDatabase.h"
 #include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileWriters.h"
 #include "platform/SideFile.h"
 #include "platform/Utf8.h"
 
 #include <sstream>
+#include <sys/stat.h>
 
 namespace talvorn {
 
@@ -35,6 +38,11 @@ std::optional<ImportIndexNote> ReadImportIndexNote(const std::wstring& headerPat
 {
     CFile file;
     if (!file.TryOpen(ImportIndexNotePath(headerPath), CFile::modeRead | CFile::modeNoFollow)) return std::nullopt;
+    // One that no writer of the family could have written tells of no
+    // import of theirs.
+    struct stat info { };
+    if (::fstat(file.Descriptor(), &info) != 0 || !MayHaveWrittenFor(info.st_uid, FamilyFilePaths(headerPath)))
+        return std::nullopt;
     if (file.GetLength() > kLongestNote) return std::nullopt;
     std::string text(static_cast<size_t>(file.GetLength()), '\0');
     text.resize(file.Read(text.data(), text.size()));

@@ -25,7 +25,8 @@ std::wstring ImportIndexNotePath(const std::wstring& headerPath);
 // Writes the note and puts it and its name on the device; CFileException
 // when it cannot be written.
 void WriteImportIndexNote(const std::wstring& headerPath, int gamesBefore, int gamesAfter);
-// The note that stands, or none (also for one that makes no sense).
+// The note that stands, or none (also for one that makes no sense, and for
+// a file that a user who may not write the family put under its name).
 std::optional<ImportIndexNote> ReadImportIndexNote(const std::wstring& headerPath);
 // Removes the note; one that cannot be removed stays.
 void RemoveImportIndexNote(const std::wstring& headerPath);

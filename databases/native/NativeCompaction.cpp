@@ -8,6 +8,7 @@
 #include "platform/SideFile.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
+#include "platform/WrittenFile.h"
 #include "core/util/PathHelpers.h"
 
 #include <algorithm>
@@ -21,19 +22,28 @@ namespace talvorn {
 
 namespace {
 
-void GiveCompactedFilesTheirOwners(const std::vector<std::wstring>& targets)
+std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'/') + 1); }
+
+void GiveCompactedFilesTheirOwners(const std::vector<std::wstring>& targets, const CompactedFiles& made)
 {
     for (const std::wstring& target : targets) {
         struct stat old { };
         if (::stat(WideToUtf8(NativePath(target)).c_str(), &old) != 0) continue;
-        // Never through a link put in the compacted file's place.
-        const int fd =
-            ::open(WideToUtf8(NativePath(CompactingPath(target))).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Never through a link put in the compacted file's place, nor to
+        // another file that stands under its name now.
+        const std::wstring compacted = NativePath(CompactingPath(target));
+        const int fd = ::open(WideToUtf8(compacted).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ELOOP)
-                throw CSideFileRefusedException(NativePath(CompactingPath(target)),
-                                                CSideFileRefusedException::Reason::SymbolicLink);
+                throw CSideFileRefusedException(compacted, CSideFileRefusedException::Reason::SymbolicLink);
             continue;
+        }
+        try {
+            const auto written = made.find(FileNameOf(NativePath(target)));
+            if (written != made.end()) RequireSameFileOpen(fd, compacted, NativePath(target), written->second);
+        } catch (...) {
+            ::close(fd);
+            throw;
         }
         GiveOwnerAndMode(fd, old, old.st_mode & 07777);
         ::close(fd);
@@ -103,19 +113,22 @@ uint64_t ContentLength(CFile& stream, uint64_t offset, uint64_t slot, bool annot
     return std::min<uint64_t>(slot, stated);
 }
 
-// A copy of from made beside the family under the fresh name to: what
-// stands there (a link another user planted) is neither followed nor kept.
-void CopyFile(const std::wstring& from, const std::wstring& to, const std::wstring& headerPath)
+// A copy of from made beside the family under the fresh name to, written
+// through the descriptor made: what stands there (a link another user
+// planted) is neither followed nor kept. Returns the copy's identity.
+FileIdentity CopyFile(const std::wstring& from, const std::wstring& to, const std::wstring& headerPath)
 {
     const std::wstring target = NativePath(to);
-    CreateFreshSideFile(target, NativePath(headerPath));
+    int made = -1;
+    CreateFreshSideFile(target, NativePath(headerPath), &made);
     CFile copy;
-    OpenSideFile(copy, target, NativePath(headerPath), CFile::modeReadWrite);
+    copy.Attach(made, target);
     CFile source;
     source.Open(NativePath(from), CFile::modeRead);
     std::vector<char> buffer(1 << 16);
     for (size_t got; (got = source.Read(buffer.data(), buffer.size())) > 0;)
         copy.Write(buffer.data(), got);
+    return IdentityOfWritten(made, target);
 }
 
 // Writes what a file holds back and flushes it to the device.
@@ -191,17 +204,31 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
     std::vector<std::wstring> targets;
     // Each compacted file is made under its fresh name (see
     // CFileBase::OpenBeside): a name that another user fills again after
-    // the old one is removed stops the compaction.
+    // the old one is removed stops the compaction. The file made is
+    // remembered by its identity: opened again by that name, or renamed
+    // into place, it must still be that file.
+    CompactedFiles made;
     const auto compacting = [&targets](const std::wstring& target) {
         targets.push_back(target);
         std::error_code ignored;
         std::filesystem::remove(WideToUtf8(NativePath(CompactingPath(target))), ignored);
         return CompactingPath(target);
     };
-    const auto copyOf = [&compacting, this](CFileBase& file) {
+    const auto copyOf = [&compacting, &made, this](CFileBase& file) {
         const std::wstring path = compacting(file.GetPath());
-        CopyFile(file.GetPath(), path, m_path);
+        made[FileNameOf(NativePath(file.GetPath()))] = CopyFile(file.GetPath(), path, m_path);
         return path;
+    };
+    // After a compacted file opened: its identity kept, or (a copy) checked.
+    const auto track = [&made](CFileBase& file) {
+        if (!file.IsOpen()) return;
+        const std::wstring path = NativePath(file.GetPath());
+        const std::wstring target = path.substr(0, path.size() - CompactingPath(L"").size());
+        const auto [known, fresh] = made.try_emplace(FileNameOf(target));
+        if (fresh)
+            known->second = IdentityOfWritten(file.Descriptor(), path);
+        else
+            RequireSameFileOpen(file.Descriptor(), path, target, known->second);
     };
     try {
         // Copies below must see what the small files hold back.
@@ -268,6 +295,7 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         CSearchBoosterFile booster;
         if (UseBooster()) {
             booster.OpenBeside(copyOf(m_booster), m_path);
+            track(booster);
             booster.DeleteRecords(removedNumbers);
         }
 
@@ -277,8 +305,13 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         CTournamentFile tournaments;
         CTeamFile teamFile;
         players.OpenBeside(copyOf(m_players), m_path);
+        track(players);
         tournaments.OpenBeside(copyOf(m_tournaments), m_path);
-        if (m_teams.IsOpen()) teamFile.OpenBeside(copyOf(m_teams), m_path);
+        track(tournaments);
+        if (m_teams.IsOpen()) {
+            teamFile.OpenBeside(copyOf(m_teams), m_path);
+            track(teamFile);
+        }
         for (const int number : removedNumbers)
             ReleaseNameCounts(players, tournaments, teamFile, records[static_cast<size_t>(number)],
                               teams[static_cast<size_t>(number)]);
@@ -306,8 +339,10 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
         }
         for (CStreamFileBase* file : std::initializer_list<CStreamFileBase*>{
                  &headers, &gameData, &annotations, &teamIndex, &gameIndex, &booster, &players, &tournaments, &teamFile,
-                 &crossSlots, &crossChains})
+                 &crossSlots, &crossChains}) {
+            track(*file);
             FlushFile(*file);
+        }
     } catch (...) {
         DiscardCompaction(targets);
         RethrowNamingDatabase();
@@ -317,14 +352,14 @@ void CNativeGameDatabase::Compact(std::vector<int>& removedNumbers, CProgressSin
     // file it replaces, so whoever wrote the family before may write it on.
     CloseAll();
     try {
-        GiveCompactedFilesTheirOwners(targets);
+        GiveCompactedFilesTheirOwners(targets, made);
     } catch (...) {
         DiscardCompaction(targets);
         OpenFiles(false, false);
         throw;
     }
     try {
-        CommitCompaction(m_path, targets);
+        CommitCompaction(m_path, targets, &made);
     } catch (...) {
         // A commit that failed before its journal stood (a full disk) left
         // the old family: the compacted files go, it opens again and the

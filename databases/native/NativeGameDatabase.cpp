@@ -15,6 +15,7 @@
 #include "databases/native/UpdateMark.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileWriteLock.h"
+#include "platform/FileWriters.h"
 #include "platform/RealPath.h"
 #include "platform/SideFile.h"
 #include "platform/Utf8.h"
@@ -289,6 +290,9 @@ void CNativeGameDatabase::CloseAll()
 void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readOnly)
 {
     m_path = path;
+    struct stat given { };
+    m_givenLink = ::lstat(WideToUtf8(NativePath(path)).c_str(), &given) == 0 && S_ISLNK(given.st_mode);
+    m_headerPath = FollowGivenLink(NativePath(path), !readOnly);
     m_readOnlyAsked = readOnly;
     m_repairPending = false;
     const bool creating = create && !readOnly && !FileIdentity::OfPath(NativePath(path));
@@ -310,6 +314,10 @@ void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readO
     }
     try {
         OpenFamily(create, readOnly);
+        if (creating) {
+            if (const std::optional<std::wstring> note = DescribePrivateNewFile(NativePath(m_headerPath)))
+                Note(*note, false);
+        }
     } catch (...) {
         if (creating) {
             CloseAll();
@@ -325,6 +333,7 @@ void CNativeGameDatabase::Open(const std::wstring& path, bool create, bool readO
 
 void CNativeGameDatabase::OpenFamily(bool create, bool readOnly)
 {
+    m_replaceInMemory = false;
     m_familyPaths = FamilyFilePaths(m_path);
     const bool repair = m_writeLock != nullptr;
     m_replaceCompleted = false;
@@ -340,6 +349,9 @@ void CNativeGameDatabase::OpenFamily(bool create, bool readOnly)
         m_repairPending = true;
     }
     OpenFiles(create, readOnly);
+    // A replace that a user who may not write the family cannot finish is
+    // applied in memory: the games read as the replace leaves them.
+    if (IsReadOnly() && HasReplaceJournal(m_path)) ApplyReplaceInMemory();
     if (repair && HasUpdateMark(m_path))
         RecoverInterruptedUpdate(IsReadOnly());
     else
@@ -519,12 +531,11 @@ void CNativeGameDatabase::RecoverInterruptedUpdate(bool readOnly)
     }
     // What the mark promises is finished only where the mark can go too.
     if (kept) throw CUnreadableSideFileException(kept->path, EPERM, kept->owner, L"update", true);
-    const std::optional<UpdateMarkFacts> facts = ReadUpdateMarkFacts(m_path);
+    const std::optional<UpdateMarkFacts> facts = ReadUpdateMarkFacts(m_path, GetGameCount());
     // A deletion's marks are taken back: none of them, or all, stand.
     bool undone = false;
     if (facts && facts->kind == UpdateMarkFacts::Kind::Delete && facts->gamesBefore == GetGameCount()) {
         for (const int number : facts->marked) {
-            if (number >= GetGameCount()) continue;
             const NativeRecord record = m_headers.ReadRecord(number);
             if (record.IsDeleted())
                 WriteRecordFlags(m_headers, number, static_cast<uint8_t>(record.flags & ~kNativeDeletedMark));
@@ -591,7 +602,11 @@ std::wstring CNativeGameDatabase::DescribeInterruptedUpdate(const std::optional<
 void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
 {
     const std::wstring& path = m_path;
-    m_headers.Open(path, create, readOnly);
+    // The user's own link may lead elsewhere by now (a compaction through
+    // links to each file replaced them); a name given as the file itself
+    // is never followed through a link that stands there later.
+    if (m_givenLink) m_headerPath = FollowGivenLink(NativePath(path), !readOnly);
+    m_headers.Open(m_headerPath, create, readOnly);
     readOnly = m_headers.IsReadOnly();
     if (m_headers.GetStatedGameCount() > GetGameCount())
         Note(m_headers.GetPath() + L": damaged: the file is cut short, it holds " + std::to_wstring(GetGameCount()) +
@@ -638,8 +653,11 @@ void CNativeGameDatabase::OpenFiles(bool create, bool readOnly)
     if (!damage.empty())
         Note(damage + (!mayWrite ? L"; name searches read the game records" : L"; the cross index is rebuilt"));
     if (const CBlockFile* cut = crossIndex ? CutCrossIndexFile() : nullptr) {
-        Note(cut->GetPath() + L": damaged: the cross index is cut short; " +
-             (!mayWrite ? L"name searches read the game records" : L"it is rebuilt"));
+        // An interrupted update may have added names the index has no
+        // slots for yet: that is no damage, and its repair is told.
+        if (!marked)
+            Note(cut->GetPath() + L": damaged: the cross index is cut short; " +
+                 (!mayWrite ? L"name searches read the game records" : L"it is rebuilt"));
         crossIndex = false;
     }
     if (!crossIndex) {
@@ -769,6 +787,7 @@ void CNativeGameDatabase::BeginBulkAppend()
 {
     if (m_writeLock == nullptr) TakeWriteLock(CFileWriteLock::DefaultWait());
     try {
+        FollowWritePermission();
         UpdateMarkFacts facts;
         facts.kind = UpdateMarkFacts::Kind::Import;
         facts.gamesBefore = GetGameCount();

@@ -127,6 +127,8 @@ public:
     void ReadText(CDatabaseText& text, int number) override;
     std::unique_ptr<CGameIndexList> FindText(const CHeaderSearchMask& query) override;
     bool IsReadOnly() override { return m_headers.IsReadOnly(); }
+    void RecheckWritable() override;
+    std::wstring DescribeReadOnly() override;
     int64_t GetModificationTime() override;
     bool HasCapability(int kind) override { return kind == kCapabilityDeletionMarks || kind == kCapabilityLocalFile; }
     // Without waiting: while another writer holds the lock, None, and the
@@ -240,6 +242,13 @@ private:
 
     // Takes the write lock, waiting up to `wait`, and follows the family.
     OutsideChange TakeWriteLock(std::chrono::milliseconds wait);
+    // This user may write the header file now.
+    bool HeaderMayBeWritten() const;
+    // With the lock held, before a write: opens the family again when
+    // write access to it was given or taken since it was opened, and
+    // refuses the write (CReadOnlyDatabaseException) when it may not be
+    // written.
+    void FollowWritePermission();
     // Remembers the family as it now is and lets the lock go.
     void ReleaseWriteLock();
     // Under the lock: reads the family again when another writer changed
@@ -348,14 +357,23 @@ private:
     void RunReplacePlan(const ReplacePlan& plan);
     // A header's new record and teams, written as a replace without parts.
     void ReplaceRecord(const NativeRecord& record, const TeamPair& teams, int number);
-    void WriteReplaceJournal(const ReplacePlan& plan);
-    void WriteReplaceJournalFile(const ReplacePlan& plan);
+    // The journal written, placed beside the family.
+    FileIdentity WriteReplaceJournal(const ReplacePlan& plan);
+    FileIdentity WriteReplaceJournalFile(const ReplacePlan& plan);
     // Reads the journal and, with apply, makes its changes; a journal that
-    // makes no sense raises CDamagedFileException (read it without apply
-    // first to refuse it before any change).
-    void RunReplaceJournal(const std::wstring& path, bool apply);
-    // At open, with journals standing: applies each and removes it.
+    // makes no sense raises CDamagedFileException, one that no writer of
+    // the family could have written or that names bytes outside its files
+    // CRefusedJournalException (read it without apply first to refuse it
+    // before any change). False, with nothing done, when no journal stands
+    // there (any more). With written, the journal must be that file (this
+    // writer's own).
+    bool RunReplaceJournal(const std::wstring& path, bool apply, const FileIdentity* written = nullptr);
+    // At open, with journals standing: a writer applies each and removes it.
     void CompleteInterruptedReplace();
+    // Opened read-only with journals standing: applies them to the files'
+    // contents in memory, never to the files, and tells the user who
+    // finishes the replace.
+    void ApplyReplaceInMemory();
     TeamPair ReadTeams(int number);
     // Appends, ascending, the numbers of the games whose record passes test.
     void ScanGames(std::vector<int>& output, const std::function<bool(const NativeRecord&)>& test);
@@ -369,6 +387,12 @@ private:
     bool UseBooster() { return m_booster.IsOpen() && !IsReadOnly(); }
 
     std::wstring m_path;
+    // The header as reached when the database was opened: the name given,
+    // or the file its own symbolic link led to then (see FollowGivenLink).
+    // The header is opened again by this name, never through a link that
+    // stands there later.
+    std::wstring m_headerPath;
+    bool m_givenLink = false;
     bool m_readOnlyAsked = false;
     std::unique_ptr<CFileWriteLock> m_writeLock;
     std::vector<std::wstring> m_familyPaths;
@@ -410,6 +434,8 @@ private:
     // Name trees that a killed writer may have left half linked are not
     // walked: every name record is read instead.
     bool m_scanNames = false;
+    // A replace journal was applied in memory (see ApplyReplaceInMemory).
+    bool m_replaceInMemory = false;
     std::vector<std::wstring> m_notes;
     NativeTextChanges m_textChanges;
     std::vector<std::wstring> m_damage;

@@ -25,13 +25,17 @@
 
 #include "core/util/BinaryStream.h"
 #include "databases/native/BigEndianBytes.h"
+#include "databases/native/JournalTrust.h"
 #include "databases/native/NativeAnnotations.h"
 #include "databases/native/UpdateMark.h"
 #include "platform/AtomicFile.h"
 #include "platform/SideFile.h"
+#include "platform/Utf8.h"
+#include "platform/WrittenFile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace talvorn {
 
@@ -94,9 +98,16 @@ private:
 // Reads a journal, every field bounded by what the file holds.
 class JournalReader {
 public:
-    JournalReader(CFile& in, std::wstring path) : m_in(in), m_path(std::move(path)), m_left(in.GetLength()) { }
+    JournalReader(CFile& in, std::wstring path, uid_t owner)
+        : m_in(in), m_path(std::move(path)), m_owner(owner), m_left(in.GetLength())
+    { }
 
     [[noreturn]] void Refuse(const wchar_t* reason) const { throw CDamagedFileException(m_path, reason); }
+    // The journal names bytes the database's files do not hold as they are.
+    [[noreturn]] void RefuseOutside(const std::wstring& file, uint64_t length) const
+    {
+        RefuseBytesOutside(m_path, m_owner, file, length);
+    }
     void Bytes(void* bytes, size_t count)
     {
         if (count > m_left || ReadExact(m_in, bytes, count) != count) Refuse(L"the replace journal is cut short");
@@ -149,8 +160,16 @@ public:
 private:
     CFile& m_in;
     std::wstring m_path;
+    uid_t m_owner;
     uint64_t m_left;
 };
+
+// The slot a part's bytes take as the writer chose it (see ReplacePreparedGame).
+uint32_t SlotFor(uint8_t file, uint64_t bytes, uint32_t oldSlot)
+{
+    if (file == kAnnotationPart) return AnnotationSlotFor(bytes, oldSlot);
+    return bytes > 0xFFFFFFFFu ? 0 : GameDataSlotFor(static_cast<uint32_t>(bytes), oldSlot);
+}
 
 } // namespace
 
@@ -237,26 +256,27 @@ void CNativeGameDatabase::RunReplacePlan(const ReplacePlan& plan)
     // The names the new record points at are on the device before the
     // journal that writes it; the journal stands, its name flushed (see
     // CSideFile::Place), before the first change it makes; and every change
-    // is on the device before the journal goes.
+    // is on the device before the journal goes. The journal applied is the
+    // file written, not one another user put under its name meanwhile.
     FlushChangedFiles();
-    WriteReplaceJournal(plan);
-    RunReplaceJournal(ReplaceJournalPath(m_path), true);
+    const FileIdentity journal = WriteReplaceJournal(plan);
+    RunReplaceJournal(ReplaceJournalPath(m_path), true, &journal);
     FlushChangedFiles();
     RemoveReplaceJournal(m_path);
 }
 
-void CNativeGameDatabase::WriteReplaceJournal(const ReplacePlan& plan)
+FileIdentity CNativeGameDatabase::WriteReplaceJournal(const ReplacePlan& plan)
 {
     try {
-        WriteReplaceJournalFile(plan);
+        return WriteReplaceJournalFile(plan);
     } catch (...) {
         RethrowNamingDatabase();
     }
 }
 
-void CNativeGameDatabase::WriteReplaceJournalFile(const ReplacePlan& plan)
+FileIdentity CNativeGameDatabase::WriteReplaceJournalFile(const ReplacePlan& plan)
 {
-    ReplaceSideFile(ReplaceJournalPath(m_path), m_path, [&](CFile& file) {
+    return ReplaceSideFile(ReplaceJournalPath(m_path), m_path, [&](CFile& file) {
         JournalWriter out(file);
         out.Bytes(kJournalMagic, sizeof kJournalMagic);
         out.U32(static_cast<uint32_t>(plan.number));
@@ -326,11 +346,19 @@ void CNativeGameDatabase::WriteReplaceJournalFile(const ReplacePlan& plan)
     });
 }
 
-void CNativeGameDatabase::RunReplaceJournal(const std::wstring& path, bool apply)
+bool CNativeGameDatabase::RunReplaceJournal(const std::wstring& path, bool apply, const FileIdentity* written)
 {
     CFile file;
-    if (!OpenJournalToRead(file, path, L"replace of a game")) CFileException::ThrowErrno(ENOENT, path);
-    JournalReader in(file, path);
+    // Gone since it was seen: removed by whoever put it there. This
+    // writer's own journal is this writer's alone to remove.
+    if (!OpenJournalToRead(file, path, L"replace of a game")) {
+        if (written == nullptr) return false;
+        throw CReplacedWhileWrittenException(path, m_path, CReplacedWhileWrittenException::Stands::Nothing, 0);
+    }
+    if (written != nullptr) RequireSameFileOpen(file.Descriptor(), path, m_path, *written);
+    // Applied only when a writer of the family could have written it.
+    RequireWrittenByFamilyWriter(file.Descriptor(), path, m_path);
+    JournalReader in(file, path, OwnerOfOpenFile(file.Descriptor(), path));
     char magic[sizeof kJournalMagic];
     in.Bytes(magic, sizeof magic);
     if (std::memcmp(magic, kJournalMagic, sizeof magic) != 0) in.Refuse(L"not a replace journal");
@@ -352,6 +380,10 @@ void CNativeGameDatabase::RunReplaceJournal(const std::wstring& path, bool apply
     }
     const uint8_t parts = in.U8();
     if (parts > 2) in.Refuse(L"the replace journal holds too many parts");
+    // The lengths of the game data and annotations files once the replace
+    // is made: every offset the journal names lies within them.
+    uint64_t ends[2] = {m_gameData.IsOpen() ? m_gameData.Stream().GetLength() : 0,
+                        m_annotations.IsOpen() ? m_annotations.Stream().GetLength() : 0};
     for (uint8_t i = 0; i < parts; ++i) {
         ReplaceSlotWrite part;
         part.file = in.U8();
@@ -365,12 +397,32 @@ void CNativeGameDatabase::RunReplaceJournal(const std::wstring& path, bool apply
         if (part.file > kAnnotationPart || !target.IsOpen() || part.offset < kNativeDataHeaderSize ||
             part.offset > 0xFFFFFFFFu || part.newSlot < part.oldSlot || bytes > room || (!part.Grows() && tail != 0))
             in.Refuse(L"the replace journal holds a part that does not fit its file");
+        // Within the file as it is: before the replace, or (applied in
+        // part before a kill) after it; a grown slot as the writer sizes it.
+        const uint64_t length = target.Stream().GetLength();
+        const uint64_t slotEnd = part.offset + (part.oldSlot == kAppendSlot ? 0 : part.oldSlot);
+        const bool fits = part.oldSlot == kAppendSlot ? part.offset <= std::max<uint64_t>(length, kNativeDataHeaderSize)
+            : part.Grows()                            ? part.newSlot == SlotFor(part.file, bytes, part.oldSlot) &&
+                (slotEnd + tail == length || part.offset + part.newSlot + tail == length)
+                           : slotEnd <= length;
+        if (!fits) in.RefuseOutside(target.GetPath(), length);
+        ends[part.file] = part.Grows() ? part.offset + part.newSlot + tail : std::max(length, part.offset + bytes);
         CFile* stream = apply ? &target.Stream() : nullptr;
         if (stream != nullptr && part.Grows()) stream->SetLength(part.offset + part.newSlot + tail);
         in.CopyTo(stream, part.offset, bytes);
         in.CopyTo(stream, part.offset + part.newSlot, tail);
         if (apply) target.LengthChanged();
     }
+    // An offset of a game record: none, or within its file once replaced.
+    const auto within = [&ends](uint32_t offset, uint8_t file) {
+        return offset == 0 || (offset >= kNativeDataHeaderSize && offset < ends[file]);
+    };
+    const auto refuseOutside = [&](uint8_t file) {
+        const CNativeDataFile& target = file == kAnnotationPart ? m_annotations : m_gameData;
+        in.RefuseOutside(target.GetPath(), ends[file]);
+    };
+    if (!within(record.gameDataOffset, kGameDataPart)) refuseOutside(kGameDataPart);
+    if (!within(record.annotationOffset, kAnnotationPart)) refuseOutside(kAnnotationPart);
     if (apply) {
         m_headers.WriteRecord(record, static_cast<int>(number));
         if (m_teamIndex.IsOpen()) m_teamIndex.Write(static_cast<int>(number), teams);
@@ -382,6 +434,10 @@ void CNativeGameDatabase::RunReplaceJournal(const std::wstring& path, bool apply
             in.Refuse(L"the replace journal names games the database does not hold");
         uint8_t offsets[8 * kBatch];
         in.Bytes(offsets, 8 * count);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!within(GetBigEndian(offsets + 8 * i, 4), kGameDataPart)) refuseOutside(kGameDataPart);
+            if (!within(GetBigEndian(offsets + 8 * i + 4, 4), kAnnotationPart)) refuseOutside(kAnnotationPart);
+        }
         if (!apply) continue;
         if (m_headers.ReadRecords(records, static_cast<int>(first), static_cast<int>(count)) != static_cast<int>(count))
             in.Refuse(L"the replace journal names games the database does not hold");
@@ -401,32 +457,37 @@ void CNativeGameDatabase::RunReplaceJournal(const std::wstring& path, bool apply
         uint8_t bytes[4 * kBatch];
         in.Bytes(bytes, 4 * count);
         entries.resize(count);
-        for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t i = 0; i < count; ++i) {
             entries[i] = GetBigEndian(bytes + 4 * i, 4);
+            if (!within(entries[i], kGameDataPart)) refuseOutside(kGameDataPart);
+        }
         if (apply) m_gameIndex.WriteEntries(entries, static_cast<int>(first));
     }
     char end[sizeof kJournalEnd];
     in.Bytes(end, sizeof end);
     if (std::memcmp(end, kJournalEnd, sizeof end) != 0 || !in.AtEnd()) in.Refuse(L"the replace journal is damaged");
-    if (apply && signature && UseBooster()) m_booster.UpdateSignature(*signature, static_cast<int>(number));
+    const bool booster = UseBooster() || (m_replaceInMemory && m_booster.IsOpen());
+    if (apply && signature && booster) m_booster.UpdateSignature(*signature, static_cast<int>(number));
+    return true;
 }
 
 void CNativeGameDatabase::CompleteInterruptedReplace()
 {
     OpenFiles(false, false);
+    bool completed = false;
     try {
-        if (IsReadOnly())
-            throw CDamagedFileException(m_path,
-                                        L"an interrupted replace cannot be completed: the database cannot be "
-                                        L"written");
-        // Each checked whole before anything is written. A writer that died
-        // through another name of the family left its journal where that
-        // name puts it.
-        for (const std::wstring& journal : StandingReplaceJournals(m_path)) {
-            RunReplaceJournal(journal, false);
-            RunReplaceJournal(journal, true);
+        // A user who may not write the family reads it as the replace
+        // leaves it (see ApplyReplaceInMemory); a writer finishes it.
+        // Each is checked whole before anything is written. A writer that
+        // died through another name of the family left its journal where
+        // that name puts it.
+        for (const std::wstring& journal :
+             IsReadOnly() ? std::vector<std::wstring>{} : StandingReplaceJournals(m_path)) {
+            if (!RunReplaceJournal(journal, false) || !RunReplaceJournal(journal, true)) continue;
+            // Every change is on the device before the journal goes.
             FlushChangedFiles();
             RemoveReplaceJournalAt(journal);
+            completed = true;
         }
         SyncFolderOf(ReplaceJournalPath(m_path));
     } catch (...) {
@@ -434,8 +495,32 @@ void CNativeGameDatabase::CompleteInterruptedReplace()
         throw;
     }
     CloseAll();
+    if (!completed) return;
     m_replaceCompleted = true;
     Note(m_path + L": an interrupted replace of a game was completed", false);
+}
+
+void CNativeGameDatabase::ApplyReplaceInMemory()
+{
+    const std::vector<std::wstring> journals = StandingReplaceJournals(m_path);
+    if (journals.empty()) return;
+    // Written into memory over the files as they are: the family itself
+    // is not written, and stays as it is for a writer to finish.
+    m_replaceInMemory = true;
+    for (CStreamFileBase* file : WrittenFiles())
+        if (file->IsOpen()) file->KeepWritesInMemory();
+    std::optional<uid_t> owner;
+    for (const std::wstring& journal : journals) {
+        if (!RunReplaceJournal(journal, false) || !RunReplaceJournal(journal, true)) continue;
+        struct stat info { };
+        if (!owner && ::stat(WideToUtf8(journal).c_str(), &info) == 0) owner = info.st_uid;
+    }
+    if (!owner) return;
+    Note(m_path + L": a replace of a game that the user " + UserName(*owner) +
+             L" began was interrupted. It is finished when " + UserName(*owner) +
+             L" or another user who may write the database opens it; until then the database is read as the "
+             L"replace leaves it. No game is lost.",
+         false);
 }
 
 } // namespace talvorn

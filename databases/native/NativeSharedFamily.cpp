@@ -21,6 +21,9 @@
 #include "platform/FileWriteLock.h"
 #include "platform/Utf8.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/util/BinaryStream.h"
 
 #include <algorithm>
@@ -57,7 +60,62 @@ bool MayFinishInterruptedUpdate(const std::wstring& headerPath)
 CNativeGameDatabase::WriteHold::WriteHold(CNativeGameDatabase& database)
     : m_database(database), m_taken(database.m_writeLock == nullptr)
 {
-    if (m_taken) m_change = database.TakeWriteLock(CFileWriteLock::DefaultWait());
+    if (!m_taken) return;
+    m_change = database.TakeWriteLock(CFileWriteLock::DefaultWait());
+    try {
+        database.FollowWritePermission();
+    } catch (...) {
+        database.ReleaseWriteLock();
+        throw;
+    }
+}
+
+bool CNativeGameDatabase::HeaderMayBeWritten() const
+{
+    return ::faccessat(AT_FDCWD, WideToUtf8(NativePath(m_headerPath)).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+void CNativeGameDatabase::FollowWritePermission()
+{
+    // The files' permissions as they are now decide, not as they were when
+    // the family was opened: it is opened again when they changed.
+    // A family opened read-only on request is left to its callers.
+    if (m_readOnlyAsked || !m_headers.IsOpen()) return;
+    if (HeaderMayBeWritten() == IsReadOnly()) {
+        CloseAll();
+        OpenFamily(false, false);
+    }
+    if (IsReadOnly()) throw CReadOnlyDatabaseException(m_path, DescribeReadOnly());
+}
+
+void CNativeGameDatabase::RecheckWritable()
+{
+    if (m_readOnlyAsked || !m_headers.IsOpen() || m_writeLock != nullptr) return;
+    if (HeaderMayBeWritten() != IsReadOnly()) return;
+    try {
+        TakeWriteLock(CFileWriteLock::DefaultWait());
+    } catch (const CFileException&) {
+        // Opened again as it stands, as an open without the lock is.
+    }
+    try {
+        if (HeaderMayBeWritten() == IsReadOnly()) {
+            CloseAll();
+            OpenFamily(false, false);
+        }
+    } catch (...) {
+        ReleaseWriteLock();
+        throw;
+    }
+    ReleaseWriteLock();
+}
+
+std::wstring CNativeGameDatabase::DescribeReadOnly()
+{
+    if (m_readOnlyAsked) return ReadOnlyDatabaseMessage(m_path);
+    std::vector<std::wstring> files;
+    for (const std::wstring& path : m_familyPaths)
+        files.push_back(NativePath(path));
+    return ReadOnlyDatabaseMessage(m_path, files);
 }
 
 CNativeGameDatabase::WriteHold::~WriteHold()

@@ -18,8 +18,10 @@
 #include "platform/FileWriteLock.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8.h"
+#include "platform/WrittenFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -65,16 +67,16 @@ public:
     std::wstring GetMessageText() const override { return m_fileName + L": the games kept changing while indexed"; }
 };
 
-// The files of the family that the index writers write (links followed).
-// The journal of an update in place is named from the key table's real
-// path (WriterMarks.h).
+// The files of the family that the index writers write, beside the
+// header's real path. A symbolic link that stands under one of their names
+// is never followed: writing the index anew replaces it, an update in place
+// refuses it. The journal of an update in place is named from the key
+// table's real path (WriterMarks.h).
 struct IndexPaths {
     explicit IndexPaths(const std::wstring& headerPath)
-        : header(headerPath), keys(FileBehindLink(FindFamilyFile(headerPath, L"rb0"))),
-          chains(FileBehindLink(FindFamilyFile(headerPath, L"rb1"))),
-          slots(FileBehindLink(FindFamilyFile(headerPath, L"rb2"))),
-          booster(FileBehindLink(FindFamilyFile(headerPath, L"krb"))),
-          gameIndex(FileBehindLink(FindFamilyFile(headerPath, L"krgi"))), gameData(FindFamilyFile(headerPath, L"krg")),
+        : header(headerPath), keys(FindFamilyFile(headerPath, L"rb0")), chains(FindFamilyFile(headerPath, L"rb1")),
+          slots(FindFamilyFile(headerPath, L"rb2")), booster(FindFamilyFile(headerPath, L"krb")),
+          gameIndex(FindFamilyFile(headerPath, L"krgi")), gameData(FindFamilyFile(headerPath, L"krg")),
           journal(WriterMarkBase(keys) + L".journal")
     { }
 
@@ -105,6 +107,23 @@ std::optional<struct stat> StatPath(const std::wstring& path)
 }
 
 bool Exists(const std::wstring& path) { return StatPath(path).has_value(); }
+
+// The regular file at path itself, never one a link leads to.
+std::optional<struct stat> RegularFileAt(const std::wstring& path)
+{
+    struct stat info { };
+    if (::lstat(WideToUtf8(NativePath(path)).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return info;
+}
+
+bool AnyLinkAmong(std::initializer_list<const std::wstring*> paths)
+{
+    for (const std::wstring* path : paths) {
+        struct stat info { };
+        if (::lstat(WideToUtf8(NativePath(*path)).c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return true;
+    }
+    return false;
+}
 
 void RefuseLinkedFamily(const std::wstring& headerPath)
 {
@@ -145,22 +164,31 @@ std::pair<uint64_t, uint64_t> FingerprintGames(const std::wstring& headerPath, i
     return {sums[0], sums[1]};
 }
 
+// An index file open to be marked as written now, and its name for a
+// failure.
+struct StampedFile {
+    int descriptor;
+    std::wstring path;
+};
+
 // Marks the files as written now, then holds back until a file written
 // later would get a later modification time: a game written after the index
 // then always leaves the game files newer than the index, which the
 // database takes as the index being out of date. The wait is bounded by a
-// second and a half.
-void StampWriteTimes(const std::vector<std::wstring>& paths)
+// second and a half. Each is marked through the descriptor of the file this
+// writer wrote, never by a name that another user may have put a link or a
+// file of theirs under meanwhile.
+void StampWriteTimes(const std::vector<StampedFile>& files)
 {
     int64_t latest = 0;
     bool wholeSeconds = false;
-    for (const std::wstring& path : paths) {
-        if (::utimensat(AT_FDCWD, WideToUtf8(path).c_str(), nullptr, 0) != 0) CFileException::ThrowErrno(errno, path);
-        const auto info = StatPath(path);
-        if (!info) continue;
-        latest = std::max(latest, int64_t{info->st_mtim.tv_sec} * 1000000000 + info->st_mtim.tv_nsec);
+    for (const StampedFile& file : files) {
+        if (::futimens(file.descriptor, nullptr) != 0) CFileException::ThrowErrno(errno, file.path);
+        struct stat info { };
+        if (::fstat(file.descriptor, &info) != 0) continue;
+        latest = std::max(latest, int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec);
         // A file system that keeps whole seconds only.
-        wholeSeconds = wholeSeconds || info->st_mtim.tv_nsec == 0;
+        wholeSeconds = wholeSeconds || info.st_mtim.tv_nsec == 0;
     }
     if (wholeSeconds) latest += 1000000000;
     for (int waited = 0; waited < 1500; ++waited) {
@@ -171,35 +199,68 @@ void StampWriteTimes(const std::vector<std::wstring>& paths)
     }
 }
 
+// The index files an update in place wrote, through the files it opened.
+void StampWriteTimes(const CPositionIndexUpdate& update, const IndexPaths& paths)
+{
+    const std::array<int, 3> open = update.Descriptors();
+    StampWriteTimes({{open[1], paths.chains}, {open[2], paths.slots}, {open[0], paths.keys}});
+}
+
 // Files written beside the ones they will replace, removed unless kept.
+// Each is written under a fresh name, and in a folder other users may
+// write that name may hold another file by the time it is opened again or
+// renamed: it is opened again and renamed only while it holds the file
+// made (see WrittenFile.h).
 class CReplacements {
 public:
+    struct Written {
+        std::wstring target;
+        std::wstring fresh;
+        FileIdentity identity;
+    };
+
     ~CReplacements()
     {
-        for (const auto& [target, written] : m_files)
-            ::unlink(WideToUtf8(written).c_str());
+        for (const Written& file : m_files)
+            RemoveWrittenFile(file.fresh, file.identity);
     }
 
     // A new file beside target, whose owner, group and permissions are
-    // the old file's, or where there is none the header's (header).
+    // the old file's, or where there is none (or a link stands there) the
+    // header's (header).
     CFile& Add(const std::wstring& target, const struct stat& header)
     {
         RemoveStaleTemporaries(target);
         // Written through the descriptor made, never reopened by a name
         // that another user may fill meanwhile.
-        std::wstring written;
-        const int fd = CreateTemporaryDescriptor(target, 0600, written);
-        m_files.emplace_back(target, written);
+        std::wstring fresh;
+        const int fd = CreateTemporaryDescriptor(target, 0600, fresh);
         m_open.push_back(std::make_unique<CFile>());
         CFile& file = *m_open.back();
-        file.Attach(fd, written);
-        if (const auto old = StatPath(target))
+        file.Attach(fd, fresh);
+        m_files.push_back({target, fresh, IdentityOfWritten(fd, fresh)});
+        if (const auto old = RegularFileAt(target))
             GiveOwnerAndMode(file.Descriptor(), *old, old->st_mode & 07777);
         else
             GiveOwnerAndMode(file.Descriptor(), header, SideFileMode(header.st_mode));
         return file;
     }
-    const std::wstring& Written(size_t index) const { return m_files[index].second; }
+    const Written& File(size_t index) const { return m_files[index]; }
+    const std::wstring& FreshPath(size_t index) const { return m_files[index].fresh; }
+
+    // Opens written file index again to read and write: refused unless its
+    // fresh name still holds it.
+    void Reopen(size_t index, CFile& file) const
+    {
+        const Written& written = m_files[index];
+        RequireStillWritten(written.fresh, written.target, written.identity);
+        int error = 0;
+        if (!file.TryOpen(written.fresh, CFile::modeReadWrite | CFile::modeNoFollow, &error)) {
+            if (error == ELOOP) RequireStillWritten(written.fresh, written.target, written.identity);
+            CFileException::ThrowErrno(error, written.target);
+        }
+        RequireSameFileOpen(file.Descriptor(), written.fresh, written.target, written.identity);
+    }
 
     // Puts the files on the device and closes them.
     void Flush()
@@ -209,18 +270,24 @@ public:
             file->Close();
         }
     }
-    // Renames each written file over its target, in the order added.
+    // Every written file's fresh name still holds it (else
+    // CReplacedWhileWrittenException): checked before the old index goes.
+    void RequireAllStillWritten() const
+    {
+        for (const Written& file : m_files)
+            talvorn::RequireStillWritten(file.fresh, file.target, file.identity);
+    }
+    // Renames each written file over its target, in the order added, each
+    // only while its fresh name still holds it.
     void Commit()
     {
-        for (const auto& [target, written] : m_files) {
-            int error = 0;
-            if (!RenameFile(WideToUtf8(written), WideToUtf8(target), &error)) CFileException::ThrowErrno(error, target);
-        }
+        for (const Written& file : m_files)
+            PlaceWrittenFile(file.fresh, file.target, file.identity);
         m_files.clear();
     }
 
 private:
-    std::vector<std::pair<std::wstring, std::wstring>> m_files;
+    std::vector<Written> m_files;
     std::vector<std::unique_ptr<CFile>> m_open;
 };
 
@@ -229,7 +296,10 @@ private:
 // which rules nothing out.
 class CBoosterPart {
 public:
-    CBoosterPart(const std::wstring& path, int first) : m_next(first) { m_file.Open(path, CFile::modeReadWrite); }
+    CBoosterPart(const CReplacements& files, size_t booster, int first) : m_next(first)
+    {
+        files.Reopen(booster, m_file);
+    }
     void Add(int number, const BoosterSignature& signature)
     {
         while (m_next < number)
@@ -297,17 +367,21 @@ void WriteGameIndex(CFile& file, const std::wstring& headerPath, int begin, int 
     file.Write(count, sizeof count);
 }
 
-// Signatures of games [begin, end) for a booster file that covers fewer.
-void CatchUpBooster(const std::wstring& boosterPath, const std::wstring& headerPath, int begin, int end)
+// Signatures of games [begin, end) for a booster file written anew that
+// covers fewer.
+void CatchUpBooster(const CReplacements& files, size_t booster, const std::wstring& headerPath, int begin, int end)
 {
-    CBoosterPart part(boosterPath, begin);
+    CBoosterPart part(files, booster, begin);
     CNativeGameScan(headerPath).Scan(begin, end, [&part](int number, const CGame& game) {
         part.Add(number, BuildGameSignature(game));
     });
     part.FinishAt(end);
     CFile file;
-    file.Open(boosterPath, CFile::modeReadWrite);
+    files.Reopen(booster, file);
     WriteBoosterHeader(file, end);
+    // The signatures and the count on the device before the file is renamed
+    // into place, as the other files written anew are.
+    file.Flush();
 }
 
 // The same games give the same name, so that the files do not depend on
@@ -351,7 +425,7 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
     std::vector<size_t> keySizes(static_cast<size_t>(threads), 1);
     InParts(0, games, threads, [&](int part, int begin, int end) {
         CNativeGameScan scan(paths.header);
-        CBoosterPart signatures(files.Written(kBooster), begin);
+        CBoosterPart signatures(files, kBooster, begin);
         std::vector<PositionRecord> records;
         size_t& keySize = keySizes[static_cast<size_t>(part)];
         BoosterSignature signature;
@@ -393,7 +467,13 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
     // stamp names the state of the games' files the index is current for.
     const int now = GameCount(paths.header);
     {
-        CPositionIndexUpdate update(files.Written(kKeys), files.Written(kChains), files.Written(kSlots));
+        CPositionIndexUpdate update(files.FreshPath(kKeys), files.FreshPath(kChains), files.FreshPath(kSlots));
+        const std::array<int, 3> open = update.Descriptors();
+        const std::array<size_t, 3> opened{kKeys, kChains, kSlots};
+        for (size_t i = 0; i < opened.size(); ++i) {
+            const CReplacements::Written& written = files.File(opened[i]);
+            RequireSameFileOpen(open[i], written.fresh, written.target, written.identity);
+        }
         if (now > games) {
             stamp.fingerprint += update.AddGames(paths.header, games, now, threads);
             stamp.games = static_cast<uint32_t>(now);
@@ -402,15 +482,29 @@ PositionIndexCounts Rebuild(const IndexPaths& paths, int plies, int threads)
         update.Commit(stamp);
     }
     if (now > games) {
-        CatchUpBooster(files.Written(kBooster), paths.header, games, now);
+        CatchUpBooster(files, kBooster, paths.header, games, now);
         CFile index;
-        index.Open(files.Written(kGameIndex), CFile::modeReadWrite);
+        files.Reopen(kGameIndex, index);
         WriteGameIndex(index, paths.header, games, now);
         index.Flush();
     }
+    // A file another user swapped stops the work while the old index
+    // stands, before its name is touched.
+    files.RequireAllStillWritten();
     // Whatever was written to the family before the lock, the index is not
     // older than it.
-    StampWriteTimes({files.Written(kChains), files.Written(kKeys), files.Written(kSlots)});
+    {
+        // Through each file written, opened again only while its fresh name
+        // holds it.
+        CFile stamped[3];
+        const size_t order[3] = {kChains, kKeys, kSlots};
+        std::vector<StampedFile> marks;
+        for (size_t i = 0; i < 3; ++i) {
+            files.Reopen(order[i], stamped[i]);
+            marks.push_back({stamped[i].Descriptor(), files.File(order[i]).target});
+        }
+        StampWriteTimes(marks);
+    }
     // Without its slot table the old index is no index: a kill from here on
     // leaves none until the new one's slot table is in place. A journal of
     // the old index would undo writes to it in the new one: it goes first.
@@ -459,7 +553,7 @@ bool Restamp(const IndexPaths& paths, const PositionIndexStamp& stamp, CPosition
         if (update.KeyHeadUnknown()) SetIndexAside(paths);
         throw;
     }
-    StampWriteTimes({paths.chains, paths.slots, paths.keys});
+    StampWriteTimes(update, paths);
     return true;
 }
 
@@ -468,6 +562,9 @@ bool Restamp(const IndexPaths& paths, const PositionIndexStamp& stamp, CPosition
 bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& counts)
 {
     if (!Exists(paths.keys) || !Exists(paths.chains) || !Exists(paths.slots)) return false;
+    // A link under an index file's name is never written through: the index
+    // is written anew, which puts a file of its own in the link's place.
+    if (AnyLinkAmong({&paths.keys, &paths.chains, &paths.slots, &paths.booster, &paths.gameIndex})) return false;
     std::unique_ptr<CPositionIndexUpdate> update;
     try {
         update = std::make_unique<CPositionIndexUpdate>(paths.keys, paths.chains, paths.slots);
@@ -529,7 +626,7 @@ bool UpdateInPlace(const IndexPaths& paths, int threads, PositionIndexCounts& co
             update->SetJournal(nullptr);
             journal.Remove();
             journalGone();
-            StampWriteTimes({paths.chains, paths.slots, paths.keys});
+            StampWriteTimes(*update, paths);
             counts.games = static_cast<int>(next.games);
             counts.added = static_cast<int>(next.games) - listed;
             return true;

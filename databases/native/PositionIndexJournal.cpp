@@ -3,6 +3,7 @@
 #include "core/util/BinaryStream.h"
 #include "databases/native/BigEndianBytes.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileWriters.h"
 #include "platform/SideFile.h"
 #include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
@@ -74,8 +75,9 @@ CPositionIndexJournal::CPositionIndexJournal(std::wstring path, const PositionIn
     // update: the journal is shared like the index.
     RequireNoLinkAt(m_path);
     RemoveFile(WideToUtf8(m_path));
-    if (!CreateSideFileExclusively(m_path, chains.GetFilePath())) CFileException::ThrowErrno(EEXIST, m_path);
-    OpenSideFile(m_file, m_path, chains.GetFilePath(), CFile::modeReadWrite);
+    int made = -1;
+    if (!CreateSideFileExclusively(m_path, chains.GetFilePath(), &made)) CFileException::ThrowErrno(EEXIST, m_path);
+    m_file.Attach(made, m_path);
     try {
         m_file.Write(head.data(), head.size());
         m_file.Flush();
@@ -136,8 +138,18 @@ CPositionIndexJournal::Recovery CPositionIndexJournal::Apply(const std::wstring&
 {
     CFile journal;
     int error = 0;
-    // One that stands but cannot be read leaves the files unknown.
-    if (!journal.TryOpen(path, CFile::modeRead, &error)) return error == ENOENT ? Recovery::None : Recovery::Damaged;
+    // One that stands but cannot be read leaves the files unknown, and so
+    // does a link or a file that no writer of the index could have written:
+    // it is not applied (the index is written anew).
+    if (!journal.TryOpen(path, CFile::modeRead | CFile::modeNoFollow, &error))
+        return error == ENOENT ? Recovery::None : Recovery::Damaged;
+    struct stat info { };
+    if (::fstat(journal.Descriptor(), &info) != 0 ||
+        !MayHaveWrittenFor(info.st_uid, {chains.GetFilePath(), slots.GetFilePath()})) {
+        journal.Close();
+        RemoveJournalFile(path);
+        return Recovery::Damaged;
+    }
     uint8_t head[kHeadSize] = {};
     const bool whole = ReadExact(journal, head, sizeof head) == sizeof head && std::memcmp(head, kMagic, 4) == 0 &&
         Get(head + 4, 4) == kVersion && Get(head + kHeadSize - 4, 4) == PositionIndexChecksum(head, kHeadSize - 4);

@@ -5,6 +5,7 @@
 #include "databases/native/NativeGameScan.h"
 #include "databases/native/PositionIndexParts.h"
 #include "databases/native/PositionRecordSort.h"
+#include "platform/SideFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,7 +51,11 @@ void Touch(CFile& file)
 CPositionIndexUpdate::CPositionIndexUpdate(const std::wstring& keys, const std::wstring& chains,
                                            const std::wstring& slots)
 {
-    m_keys.Open(keys, CFile::modeReadWrite);
+    int error = 0;
+    if (!m_keys.TryOpen(keys, CFile::modeReadWrite | CFile::modeNoFollow, &error)) {
+        if (error == ELOOP) throw CSideFileRefusedException(keys, CSideFileRefusedException::Reason::SymbolicLink);
+        CFileException::ThrowErrno(error, keys);
+    }
     uint8_t head[16] = {};
     ReadAt(m_keys, 0, head, sizeof head);
     m_firstRecord = GetBigEndian(head, 4);

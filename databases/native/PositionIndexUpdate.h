@@ -12,6 +12,7 @@
 #include "databases/native/PositionIndexStamp.h"
 #include "platform/File.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,14 +23,20 @@ namespace talvorn {
 
 class CPositionIndexUpdate {
 public:
-    // Opens the three files for reading and writing; CFileException when
-    // they cannot be opened or make no sense.
+    // Opens the three files for reading and writing, never through a
+    // symbolic link; CFileException when they cannot be opened or make no
+    // sense.
     CPositionIndexUpdate(const std::wstring& keys, const std::wstring& chains, const std::wstring& slots);
     ~CPositionIndexUpdate();
 
     std::optional<PositionIndexStamp> ReadStamp() { return ReadPositionStamp(m_keys); }
     CFile& Chains() { return m_chains.GetFile(); }
     CFile& Slots() { return m_slots.GetFile(); }
+    // The descriptors of the key, chain and slot files opened.
+    std::array<int, 3> Descriptors() const
+    {
+        return {m_keys.Descriptor(), m_chains.Descriptor(), m_slots.Descriptor()};
+    }
     // Keeps what is written from now on in the journal.
     void SetJournal(CPositionIndexJournal* journal) { m_journal = journal; }
 

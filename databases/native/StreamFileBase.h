@@ -7,6 +7,7 @@
 #include "databases/native/AppendBufferedFile.h"
 #include "databases/native/DamagedFileException.h"
 #include "databases/native/MirroredFile.h"
+#include "databases/native/OverlayFile.h"
 #include "platform/Exception.h"
 #include "platform/WriteUndoLog.h"
 
@@ -40,6 +41,16 @@ public:
         if (!m_file.IsOpen()) return;
         m_mirror = std::make_unique<CMirroredFile>(m_file);
         m_pFile = m_mirror.get();
+    }
+
+    // After Open: every write from now on is kept in memory over the file
+    // as it is (COverlayFile) and never reaches the file, until Close. For
+    // a reader who may not write the file but applies a writer's journal.
+    void KeepWritesInMemory()
+    {
+        if (!m_file.IsOpen() || m_overlay != nullptr) return;
+        m_overlay = std::make_unique<COverlayFile>(*m_pFile);
+        m_pFile = m_overlay.get();
     }
 
     // With a mirror: holds writes in memory until SetWriteBack(false), which
@@ -92,6 +103,7 @@ public:
                 // Close swallows errors as the base does.
             }
         }
+        m_overlay.reset();
         m_mirror.reset();
         m_pFile = &m_file;
         CFileBase::Close();
@@ -102,6 +114,7 @@ public:
 
 private:
     std::unique_ptr<CMirroredFile> m_mirror;
+    std::unique_ptr<COverlayFile> m_overlay;
     std::unique_ptr<CAppendBufferedFile> m_buffer;
 };
 

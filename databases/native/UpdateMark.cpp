@@ -1,9 +1,12 @@
 #include "databases/native/UpdateMark.h"
 
 #include "core/util/PathHelpers.h"
+#include "databases/native/JournalTrust.h"
+#include "databases/native/NativeGameDatabase.h"
 #include "databases/native/WriterMarks.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/FileWriters.h"
 #include "platform/RegularFile.h"
 #include "platform/SideFile.h"
 #include "platform/Utf8.h"
@@ -38,6 +41,16 @@ bool Stands(const std::wstring& path)
     return ::lstat(WideToUtf8(NativePath(path)).c_str(), &info) == 0;
 }
 
+// A mark stands that a writer of the family could have left: a regular
+// file of a user who may write it. A link, or a file of another user, is
+// no mark: it says nothing of the family and is never acted on.
+bool WritersMarkStands(const std::wstring& path, const std::wstring& headerPath)
+{
+    struct stat info { };
+    if (::lstat(WideToUtf8(NativePath(path)).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return MayHaveWrittenFor(info.st_uid, FamilyFilePaths(headerPath));
+}
+
 void Remove(const std::wstring& path, const wchar_t* work) { RemoveSideFile(NativePath(path), work); }
 
 } // namespace
@@ -47,7 +60,7 @@ std::wstring UpdateMarkPath(const std::wstring& headerPath) { return WriterMarkB
 bool HasUpdateMark(const std::wstring& headerPath)
 {
     for (const std::wstring& base : FamilyMarkBases(headerPath)) {
-        if (Stands(base + kMarkSuffix)) return true;
+        if (WritersMarkStands(base + kMarkSuffix, headerPath)) return true;
     }
     return HasUpdateAttribute(headerPath);
 }
@@ -105,16 +118,36 @@ std::optional<UpdateMarkFacts> DecodeUpdateMarkFacts(const std::string& text)
     return std::nullopt; // not whole
 }
 
-std::optional<UpdateMarkFacts> ReadUpdateMarkFacts(const std::wstring& headerPath)
+std::optional<UpdateMarkFacts> ReadUpdateMarkFacts(const std::wstring& headerPath, int games)
 {
+    const std::vector<std::wstring> family = FamilyFilePaths(headerPath);
+    std::optional<std::wstring> foreign;
     for (const std::wstring& base : FamilyMarkBases(headerPath)) {
+        const std::wstring mark = NativePath(base + kMarkSuffix);
         CFile file;
-        if (!file.TryOpen(NativePath(base + kMarkSuffix), CFile::modeRead | CFile::modeNoFollow)) continue;
+        if (!file.TryOpen(mark, CFile::modeRead | CFile::modeNoFollow)) continue;
+        // What a user who may not write the family put where a mark goes
+        // is no mark: its facts are never read (see WritersMarkStands).
+        const uid_t owner = OwnerOfOpenFile(file.Descriptor(), mark);
+        if (!MayHaveWrittenFor(owner, family)) {
+            if (!foreign) foreign = mark;
+            continue;
+        }
         if (file.GetLength() > kLongestMark) return std::nullopt;
         std::string text(static_cast<size_t>(file.GetLength()), '\0');
         text.resize(file.Read(text.data(), text.size()));
-        return DecodeUpdateMarkFacts(text);
+        std::optional<UpdateMarkFacts> facts = DecodeUpdateMarkFacts(text);
+        // A deletion's list is applied to the games as they are: every game
+        // it names is one the family holds.
+        if (facts && facts->kind == UpdateMarkFacts::Kind::Delete && facts->gamesBefore == games) {
+            for (const int number : facts->marked)
+                if (number >= games) RefuseGamesOutside(mark, owner, games);
+        }
+        return facts;
     }
+    // Only such a file stands, and the update it would tell of is repaired
+    // from the games: refused by name with its owner, the family untouched.
+    if (foreign) RequireFamilyWritersFile(*foreign, headerPath);
     return std::nullopt;
 }
 
@@ -123,16 +156,22 @@ void SetUpdateMark(const std::wstring& headerPath, const UpdateMarkFacts& facts)
     // The attribute first: a writer killed between the two leaves a mark
     // either way.
     SetUpdateAttribute(headerPath);
-    // Made under its own name only: a link planted there is refused, and a
-    // mark that stands (a writer killed before) says the same.
+    // Made under its own name only: a link or another user's file planted
+    // there is refused, and a mark that stands (a writer killed before)
+    // says the same.
     const std::wstring mark = NativePath(UpdateMarkPath(headerPath));
     bool made = false;
     try {
-        made = CreateSideFileExclusively(mark, NativePath(headerPath));
+        if (Stands(mark) && !WritersMarkStands(mark, headerPath))
+            throw CSideFileRefusedException(mark, CSideFileRefusedException::Reason::InPlaceOfMark);
+        int descriptor = -1;
+        made = CreateSideFileExclusively(mark, NativePath(headerPath), &descriptor);
         if (made) {
-            // The facts are on the device before the mark's name is.
+            // Written through the descriptor made, never reopened by a name
+            // another user may fill meanwhile; the facts are on the device
+            // before the mark's name is.
             CFile file;
-            OpenSideFile(file, mark, NativePath(headerPath), CFile::modeReadWrite);
+            file.Attach(descriptor, mark);
             const std::string text = EncodeUpdateMarkFacts(facts);
             file.Write(text.data(), text.size());
             file.Flush();
@@ -152,8 +191,9 @@ void SetUpdateMark(const std::wstring& headerPath, const UpdateMarkFacts& facts)
 
 void ClearUpdateMark(const std::wstring& headerPath)
 {
+    // What another user put under a mark's name is theirs to remove.
     for (const std::wstring& base : FamilyMarkBases(headerPath))
-        Remove(base + kMarkSuffix, L"update");
+        if (WritersMarkStands(base + kMarkSuffix, headerPath)) Remove(base + kMarkSuffix, L"update");
     ClearUpdateAttribute(headerPath);
 }
 
@@ -161,6 +201,7 @@ std::optional<KeptUpdateMark> UpdateMarkKeptForOwner(const std::wstring& headerP
 {
     for (const std::wstring& base : FamilyMarkBases(headerPath)) {
         const std::wstring mark = NativePath(base + kMarkSuffix);
+        if (!WritersMarkStands(mark, headerPath)) continue;
         if (const std::optional<uid_t> owner = KeptForOwner(mark)) return KeptUpdateMark{mark, *owner};
     }
     return std::nullopt;

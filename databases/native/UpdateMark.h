@@ -41,8 +41,14 @@ struct UpdateMarkFacts {
 void SetUpdateMark(const std::wstring& headerPath, const UpdateMarkFacts& facts = {});
 void ClearUpdateMark(const std::wstring& headerPath);
 // The facts of the mark that stands; none when no mark stands, it is empty
-// or it is not whole.
-std::optional<UpdateMarkFacts> ReadUpdateMarkFacts(const std::wstring& headerPath);
+// or it is not whole. Only a mark that a writer of the family could have
+// written is read, and a deletion's list only when every game it names is
+// one of the `games` the family holds: a file of a user who may not write
+// the family that alone stands where the mark goes, or a list naming other
+// games, is refused by
+// name with its owner (CRefusedJournalException) before anything is
+// changed. A link where the mark goes is never read.
+std::optional<UpdateMarkFacts> ReadUpdateMarkFacts(const std::wstring& headerPath, int games);
 // The bytes of a mark with the facts, and the facts of such bytes.
 std::string EncodeUpdateMarkFacts(const UpdateMarkFacts& facts);
 std::optional<UpdateMarkFacts> DecodeUpdateMarkFacts(const std::string& text);

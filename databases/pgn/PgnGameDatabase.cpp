@@ -12,7 +12,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/FileWriteLock.h"
+#include "platform/FileWriters.h"
 #include "platform/RegularFile.h"
+#include "platform/SideFile.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -78,8 +80,12 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
 {
     m_path = path;
     m_indexPath = ChangeFileExtension(path, L"pgi");
-    const std::wstring native = NativePath(path);
-    const std::string nativeBytes = WideToUtf8(native);
+    // A symbolic link given as the database leads to its file now (see
+    // FollowGivenLink); from then on that file is opened by its own name,
+    // never through a link that another user puts there later.
+    m_openPath = FollowGivenLink(NativePath(path), !readOnly);
+    const std::string nativeBytes = WideToUtf8(m_openPath);
+    m_readOnlyAsked = readOnly;
     // Why a write is refused: a file the user may not write, or a read-only
     // file system.
     m_readOnlyError = readOnly ? EACCES : 0;
@@ -90,14 +96,15 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     // What a write of this database that was killed left beside it.
     if (!m_readOnly) RemoveStaleTemporaries(m_path);
 
-    m_file = CreateTextFile();
     m_openFlags = CFile::shareDenyNone | (m_readOnly ? CFile::modeRead : CFile::modeReadWrite);
     unsigned flags = m_openFlags;
     const bool creating = create && !m_readOnly && ::access(nativeBytes.c_str(), F_OK) != 0;
     if (create && !m_readOnly) flags |= CFile::modeCreate | CFile::modeNoTruncate;
-    int error = 0;
     const bool indexExisted = ::access(WideToUtf8(NativePath(m_indexPath)).c_str(), F_OK) == 0;
-    if (!m_file->TryOpen(native, flags, &error)) CFileException::ThrowErrno(error, path);
+    m_file = OpenTextFile(flags);
+    if (creating) {
+        if (const std::optional<std::wstring> note = DescribePrivateNewFile(m_openPath)) m_sharingNote = *note;
+    }
     if (m_file->GetLength() >= COffsetTableFile::kMaxStoredValue)
         throw CFileException(CFileException::invalidFile, EFBIG, path);
 
@@ -107,7 +114,7 @@ void CPGNGameDatabase::Open(const std::wstring& path, bool create, bool readOnly
     // remembered below is the one the index describes.
     std::optional<CFileWriteLock> lock;
     try {
-        lock.emplace(native);
+        lock.emplace(NativePath(path));
         // Never through a link another user planted under the index's name.
         m_index.OpenBeside(m_indexPath, path);
     } catch (const CFileException& failure) {
@@ -239,12 +246,7 @@ void CPGNGameDatabase::ReadAgain(bool reopen)
 {
     ++m_generation;
     ClearNameCaches();
-    if (reopen) {
-        std::unique_ptr<CFile> file = CreateTextFile();
-        int error = 0;
-        if (!file->TryOpen(NativePath(m_path), m_openFlags, &error)) CFileException::ThrowErrno(error, m_path);
-        m_file = std::move(file);
-    }
+    if (reopen) m_file = OpenTextFile(m_openFlags);
     if (m_file->GetLength() >= COffsetTableFile::kMaxStoredValue)
         throw CFileException(CFileException::invalidFile, EFBIG, m_path);
     // Its mark, and with it the code page, may have changed too.
@@ -368,9 +370,65 @@ void CPGNGameDatabase::CheckNumber(int number)
     if (number < 0 || number >= GetGameCount()) throw CInvalidArgException(L"game number out of range");
 }
 
+std::unique_ptr<CFile> CPGNGameDatabase::OpenTextFile(unsigned flags)
+{
+    std::unique_ptr<CFile> file = CreateTextFile();
+    OpenTextFileInto(*file, flags);
+    return file;
+}
+
+void CPGNGameDatabase::OpenTextFileInto(CFile& file, unsigned flags)
+{
+    // Opened to be written, the file is never reached through a symbolic
+    // link that stands under its name.
+    if ((flags & CFile::modeReadWrite) != 0) flags |= CFile::modeNoFollow;
+    int error = 0;
+    if (!file.TryOpen(m_openPath, flags, &error)) {
+        if (error == ELOOP)
+            throw CSideFileRefusedException(m_openPath, CSideFileRefusedException::Reason::SymbolicLink);
+        CFileException::ThrowErrno(error, m_path);
+    }
+}
+
+void CPGNGameDatabase::RecheckWritable()
+{
+    if (m_readOnlyAsked || !m_file || !m_file->IsOpen() || m_bulkLock != nullptr) return;
+    const int error = ::access(WideToUtf8(m_openPath).c_str(), W_OK) == 0 ? 0 : errno;
+    if ((error != 0) == m_readOnly) return;
+    if (error != 0) {
+        // Read-only from now on: the descriptor that may still write is
+        // given up.
+        m_readOnly = true;
+        m_readOnlyError = error;
+        m_openFlags = CFile::shareDenyNone | CFile::modeRead;
+    } else {
+        m_openFlags = CFile::shareDenyNone | CFile::modeReadWrite;
+        m_readOnly = false;
+        m_readOnlyError = 0;
+    }
+    // Another file under the name meanwhile is followed as any change is,
+    // under the write lock (FollowOutsideChanges).
+    m_file->Close();
+    OpenTextFileInto(*m_file, m_openFlags);
+    // An index file this user may not write keeps the database read-only:
+    // it lives in memory from now on, as at an open.
+    if (!m_readOnly && !m_index.InMemory() && m_index.IsReadOnly()) {
+        m_indexNote = m_indexPath + L" may not be written by this user: the index is rebuilt in memory";
+        m_index.UseMemory();
+        RebuildIndexAnyway();
+    }
+}
+
+std::wstring CPGNGameDatabase::DescribeReadOnly()
+{
+    if (m_readOnlyAsked) return ReadOnlyDatabaseMessage(m_path);
+    return ReadOnlyDatabaseMessage(m_path, {m_openPath});
+}
+
 void CPGNGameDatabase::CheckWritable()
 {
-    if (IsReadOnly()) CFileException::ThrowErrno(m_readOnlyError != 0 ? m_readOnlyError : EACCES, m_path);
+    RecheckWritable();
+    if (IsReadOnly()) throw CReadOnlyDatabaseException(m_path, DescribeReadOnly());
 }
 
 std::string CPGNGameDatabase::ReadGameBytes(int number)
@@ -437,9 +495,10 @@ std::wstring CPGNGameDatabase::DescribeChangesOnWrite(const CGame& game)
 void CPGNGameDatabase::ConvertSplicing(uint64_t offset, uint64_t oldLength, std::wstring_view text)
 {
     const unsigned codePage = GetFileCodePage();
+    RequireNoLinkAt(m_openPath);
     SetIndexAsideOnDisk();
     try {
-        ConvertPgnFileToUtf8(m_path, *m_file, codePage, m_text.GetTextOffset(), offset, oldLength, WideToUtf8(text),
+        ConvertPgnFileToUtf8(m_openPath, *m_file, codePage, m_text.GetTextOffset(), offset, oldLength, WideToUtf8(text),
                              COffsetTableFile::kMaxStoredValue);
     } catch (...) {
         IndexBackOnDisk();
@@ -448,9 +507,7 @@ void CPGNGameDatabase::ConvertSplicing(uint64_t offset, uint64_t oldLength, std:
     // The name now holds the new file: reopen it and index its games.
     m_convertedFrom = codePage;
     m_file->Close();
-    int error = 0;
-    if (!m_file->TryOpen(NativePath(m_path), CFile::shareDenyNone | CFile::modeReadWrite, &error))
-        CFileException::ThrowErrno(error, m_path);
+    OpenTextFileInto(*m_file, CFile::shareDenyNone | CFile::modeReadWrite);
     m_text.Open(*m_file, false);
     ClearNameCaches();
     RebuildIndexAnyway();
@@ -526,27 +583,31 @@ void CPGNGameDatabase::FinishInterruptedWrite(bool locked)
     // This object's own write is no interrupted one.
     if (m_journal) return;
     m_readLimit.reset();
-    const std::optional<PgnWriteJournal> journal = ReadPgnWriteJournal(m_path, m_file->GetLength());
+    std::optional<PgnWriteJournal> journal = ReadPgnWriteJournal(m_openPath, m_file->GetLength());
     if (!journal) return;
     const auto note = [this](const std::wstring& text) {
         if (std::find(m_notes.begin(), m_notes.end(), text) == m_notes.end()) m_notes.push_back(text);
     };
     // Another writer at work, or a killed one's journal this user may not
     // act on: the file is read up to where it stood before the write.
-    const std::string native = WideToUtf8(NativePath(m_path));
-    if (!locked || ::access(native.c_str(), W_OK) != 0) {
+    if (!locked || ::access(WideToUtf8(m_openPath).c_str(), W_OK) != 0) {
         m_readLimit = journal->length;
         if (locked)
             note(L"a write into " + m_path +
                  L" was interrupted: what it added is not read until a user who may write the file opens it");
         return;
     }
-    // Undone through a handle of its own: this object may hold the file
-    // open to read only.
+    // Undone through a handle of its own (this object may hold the file
+    // open to read only), opened as every writer opens it: never through a
+    // symbolic link that stands under its name.
     CFile file;
-    int error = 0;
-    if (!file.TryOpen(NativePath(m_path), CFile::shareDenyNone | CFile::modeReadWrite, &error))
-        CFileException::ThrowErrno(error, m_path);
+    OpenTextFileInto(file, CFile::shareDenyNone | CFile::modeReadWrite);
+    // What the journal names lies within the file undone, too: the name
+    // may hold another file than the one read by now.
+    if (file.GetLength() != m_file->GetLength()) {
+        journal = ReadPgnWriteJournal(m_openPath, file.GetLength());
+        if (!journal) return;
+    }
     if (!journal->oldBytes.empty()) {
         file.Seek(static_cast<int64_t>(journal->offset), SeekFrom::Begin);
         file.Write(journal->oldBytes.data(), journal->oldBytes.size());
@@ -554,7 +615,7 @@ void CPGNGameDatabase::FinishInterruptedWrite(bool locked)
     if (file.GetLength() > journal->length) file.SetLength(journal->length);
     file.Flush();
     file.Close();
-    RemovePgnWriteJournal(m_path);
+    RemovePgnWriteJournal(m_openPath);
     note(DescribeUndoneWrite(*journal, m_path));
 }
 
@@ -562,7 +623,7 @@ void CPGNGameDatabase::BeginJournal(PgnWriteJournal journal)
 {
     journal.length = m_file->GetLength();
     journal.games = GetGameCount();
-    WritePgnWriteJournal(m_path, journal);
+    WritePgnWriteJournal(m_openPath, journal);
     m_journalEndEntry = m_index.GetOffset(journal.games);
     m_journal = std::move(journal);
 }
@@ -571,7 +632,7 @@ void CPGNGameDatabase::CommitJournal()
 {
     m_file->Flush();
     if (!m_index.InMemory()) m_index.GetFile().Flush();
-    RemovePgnWriteJournal(m_path);
+    RemovePgnWriteJournal(m_openPath);
     m_journal.reset();
 }
 
@@ -585,7 +646,7 @@ void CPGNGameDatabase::RollBackJournal()
     UndoAppend(journal.games, journal.length, m_journalEndEntry);
     m_file->Flush();
     m_journal.reset();
-    RemovePgnWriteJournal(m_path);
+    RemovePgnWriteJournal(m_openPath);
 }
 
 void CPGNGameDatabase::SetIndexAsideOnDisk()
@@ -735,20 +796,20 @@ void CPGNGameDatabase::ReplaceBytes(int number, uint64_t offset, uint64_t oldLen
 void CPGNGameDatabase::RewriteFile(const std::function<void(CFile&)>& write)
 {
     // A file with other names (hard links) is refused: they would keep the
-    // old file. A symbolic link is written through to its file.
-    RequireSingleName(NativePath(m_path));
+    // old file. A symbolic link given as the database was followed when it
+    // was opened; one that stands under the file's name now is refused.
+    RequireNoLinkAt(m_openPath);
+    RequireSingleName(m_openPath);
     SetIndexAsideOnDisk();
     try {
-        ReplaceFileAtomically(m_path, write);
+        ReplaceFileAtomically(m_openPath, write);
     } catch (...) {
         IndexBackOnDisk();
         throw;
     }
     // The name now holds the new file: reopen it.
     m_file->Close();
-    int error = 0;
-    if (!m_file->TryOpen(NativePath(m_path), CFile::shareDenyNone | CFile::modeReadWrite, &error))
-        CFileException::ThrowErrno(error, m_path);
+    OpenTextFileInto(*m_file, CFile::shareDenyNone | CFile::modeReadWrite);
 }
 
 void CPGNGameDatabase::ReplaceGame(const CGame& game, int number)

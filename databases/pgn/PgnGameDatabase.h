@@ -77,6 +77,8 @@ public:
     // write, so each further column or direction costs only the sort.
     std::unique_ptr<CGameIndexList> SortListByColumn(const CGameIndexList& list, int column, bool ascending) override;
     bool IsReadOnly() override { return m_readOnly || m_index.IsReadOnly(); }
+    void RecheckWritable() override;
+    std::wstring DescribeReadOnly() override;
     int64_t GetModificationTime() override;
     bool HasCapability(int kind) override { return kind == kCapabilityLocalFile; }
     std::wstring GetPath() override { return m_path; }
@@ -100,6 +102,9 @@ public:
     // What the open found of a write that was interrupted and what became
     // of it, each text once; returns the notes not taken before.
     std::vector<std::wstring> TakeNotes();
+    // Said of a file this object made that only its maker may read in a
+    // folder others share (see DescribePrivateNewFile), or empty.
+    const std::wstring& SharingNote() const { return m_sharingNote; }
     const std::wstring& GetIndexPath() const { return m_indexPath; }
     // The single-byte code page this object's writes rewrote the file from
     // in UTF-8 (PgnTextConversion.h), to keep letters of a game it lacked.
@@ -177,7 +182,14 @@ private:
     // Game `number`'s stored text becomes `bytes`; the index follows.
     void ReplaceGameText(int number, std::string_view bytes);
     void ReplaceHeaderLocked(const CGameHeader& header, int number);
+    // Decides whether the file may be written now (RecheckWritable) and
+    // refuses a write with CReadOnlyDatabaseException when it may not.
     void CheckWritable();
+    // The text file opened anew by its name with the flags given; opened
+    // to be written, never through a symbolic link. OpenTextFileInto opens
+    // it into the object given (which the text reader may point at).
+    std::unique_ptr<CFile> OpenTextFile(unsigned flags);
+    void OpenTextFileInto(CFile& file, unsigned flags);
     void CheckNumber(int number);
     void CheckOffsetLimit(uint64_t end, int entries) const;
     // After a write: the name lists and the sort keys no longer hold.
@@ -186,8 +198,13 @@ private:
                       std::vector<std::wstring>& names);
 
     std::wstring m_path;
+    // The file's own name: the path given, or the file its own symbolic
+    // link led to when the database was opened.
+    std::wstring m_openPath;
     std::wstring m_indexPath;
     std::wstring m_indexNote;
+    std::wstring m_sharingNote;
+    bool m_readOnlyAsked = false;
     unsigned m_openFlags = 0;
     bool m_readOnly = false;
     int m_readOnlyError = 0; // why m_readOnly: EACCES, EROFS

@@ -2,6 +2,7 @@
 
 #include "core/util/PathHelpers.h"
 #include "databases/native/DamagedFileException.h"
+#include "databases/native/JournalTrust.h"
 #include "platform/AtomicFile.h"
 #include "platform/SideFile.h"
 #include "platform/Utf8.h"
@@ -38,7 +39,7 @@ void NamingTheFile(const std::wstring& pgnPath, const Work& work)
 
 } // namespace
 
-std::wstring PgnWriteJournalPath(const std::wstring& pgnPath) { return FileBehindLink(NativePath(pgnPath)) + L".undo"; }
+std::wstring PgnWriteJournalPath(const std::wstring& pgnPath) { return NativePath(pgnPath) + L".undo"; }
 
 void WritePgnWriteJournal(const std::wstring& pgnPath, const PgnWriteJournal& journal)
 {
@@ -63,6 +64,9 @@ std::optional<PgnWriteJournal> ReadPgnWriteJournal(const std::wstring& pgnPath, 
     const std::wstring path = PgnWriteJournalPath(pgnPath);
     CFile file;
     if (!OpenJournalToRead(file, path, L"write")) return std::nullopt;
+    // Applied only when a writer of the file could have written it.
+    RequireWrittenByWriterOf(file.Descriptor(), path, {NativePath(pgnPath)});
+    const uid_t owner = OwnerOfOpenFile(file.Descriptor(), path);
     const auto refuse = [&path]() -> std::optional<PgnWriteJournal> {
         throw CDamagedFileException(path, L"the journal of an interrupted write makes no sense");
     };
@@ -96,10 +100,10 @@ std::optional<PgnWriteJournal> ReadPgnWriteJournal(const std::wstring& pgnPath, 
     journal.kept = static_cast<int>(kept);
     journal.game = static_cast<int>(game);
     // The bytes lie within the file's old length, which the file still
-    // holds: a write in place does not change it.
-    if (count > journal.length || journal.offset > journal.length - count ||
-        (count > 0 && journal.offset + count > fileLength))
-        return refuse();
+    // holds: an append only lengthens it, a write in place does not change
+    // it. A journal that names more is not applied.
+    if (count > journal.length || journal.offset > journal.length - count) return refuse();
+    if (journal.length > fileLength) RefuseBytesOutside(path, owner, NativePath(pgnPath), fileLength);
     journal.oldBytes.resize(static_cast<size_t>(count));
     if (!in.read(journal.oldBytes.data(), static_cast<std::streamsize>(count)) || in.get() != '\n' ||
         !std::getline(in, line) || line != kEnd)

@@ -1,6 +1,7 @@
 #pragma once
 // What a writer of a PGN file puts beside it ("<file>.undo", beside the
-// file a link leads to) before it appends to the file or writes over its
+// file itself: a link given as the database is followed once, when it is
+// opened, and the file is named by its own name from then on) before it appends to the file or writes over its
 // bytes, so that a writer killed or a power cut part way leaves the file as
 // it was or as the write leaves it: the file's length and game count before
 // the write and, for a write in place, the bytes it writes over. The journal
@@ -36,7 +37,9 @@ std::wstring PgnWriteJournalPath(const std::wstring& pgnPath);
 // Writes the journal beside the file, whole, on the device with its name.
 void WritePgnWriteJournal(const std::wstring& pgnPath, const PgnWriteJournal& journal);
 // The journal that stands, or none. One that is not whole or makes no sense
-// for a file of fileLength bytes raises CDamagedFileException naming it.
+// raises CDamagedFileException naming it; one that no writer of the file
+// could have written, or that names bytes past the file's fileLength bytes,
+// CRefusedJournalException naming it and its owner.
 std::optional<PgnWriteJournal> ReadPgnWriteJournal(const std::wstring& pgnPath, uint64_t fileLength);
 // Removes the journal and flushes its folder: the write is committed (or
 // undone).

@@ -329,7 +329,7 @@ TEST_F(DatabaseLock, TwoUsersImportingAtOnceKeepEveryGame)
 }
 
 // On a read-only mount (bound read-only in a mount namespace of a child's
-// own), a write says so, not "Permission denied".
+// own), a write says so and what would do, not "Permission denied".
 TEST_F(DatabaseLock, AWriteOnAReadOnlyFileSystemSaysSo)
 {
     if (!COtherUserChild::Possible()) GTEST_SKIP() << "only root binds a folder read-only";
@@ -352,7 +352,12 @@ TEST_F(DatabaseLock, AWriteOnAReadOnlyFileSystemSaysSo)
                 message = e.GetMessageText();
             }
             std::fprintf(stderr, "the write on a read-only file system: %s\n", WideToUtf8(message).c_str());
-            return message == path.wstring() + L": Read-only file system" ? 0 : 1;
+            return message ==
+                    path.filename().wstring() +
+                        L" is read-only: the file system it lies on is mounted read-only; a copy in a folder you "
+                        L"may write can be written."
+                ? 0
+                : 1;
         });
         const int result = child.Finish();
         if (result == kNoNamespace) GTEST_SKIP() << "no mount namespace to bind a folder read-only in";

@@ -13,6 +13,7 @@
 
 #include "core/tests/GameTestHelpers.h"
 #include "databases/tests/NativeTestSupport.h"
+#include "databases/tests/SharedFolderSupport.h"
 #include "platform/Exception.h"
 #include "platform/RegularFile.h"
 #include "platform/SideFile.h"
@@ -41,131 +42,15 @@ using testsupport::COtherUserChild;
 using testsupport::kNamelessUser;
 using testsupport::kNobody;
 using Whites = std::vector<std::wstring>;
+using namespace sharedfolder;
+// Names that other test files of the batch have too.
+using sharedfolder::Append;
+using sharedfolder::Contents;
+using sharedfolder::FolderBytes;
+using sharedfolder::OpenDatabase;
+using sharedfolder::WhitesOf;
 
 namespace {
-
-constexpr char kPrecious[] = "precious, the victim's own";
-
-template <class Database>
-std::unique_ptr<Database> Opened(const fs::path& path)
-{
-    auto database = std::make_unique<Database>();
-    database->Open(path.wstring(), true, false);
-    return database;
-}
-
-std::unique_ptr<CGameDatabase> OpenDatabase(const fs::path& path)
-{
-    if (path.extension() == ".pgn") return Opened<CPGNGameDatabase>(path);
-    return Opened<CNativeGameDatabase>(path);
-}
-
-Whites WhitesOf(CGameDatabase& database)
-{
-    Whites whites;
-    for (int i = 0; i < database.GetGameCount(); ++i) {
-        CGame game;
-        database.ReadGame(game, i);
-        if (game.GetMainLine().GetSize() < 2) whites.push_back(L"(cut)");
-        whites.push_back(game.Header().m_white);
-    }
-    return whites;
-}
-
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::map<std::string, std::string> FolderBytes(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = Contents(entry.path());
-    return files;
-}
-
-// Runs body as the other user (nobody, in the folder's group) with the
-// umask given; its result, or the child's failure status.
-int AsOtherUser(mode_t umask, const std::function<int()>& body)
-{
-    COtherUserChild child(kNobody, kNobody, umask, [&](testsupport::CTestChild&) { return body(); });
-    return child.Finish();
-}
-
-// The other user's count, export (every game read whole) and import of one
-// game: 0 when all went and the games are `expected` (or one of them) and
-// then the imported one; else what failed is printed.
-int OthersCountExportAndImport(const fs::path& path, const std::vector<Whites>& expected)
-{
-    try {
-        Whites whites = WhitesOf(*OpenDatabase(path));
-        if (std::find(expected.begin(), expected.end(), whites) == expected.end()) {
-            std::fprintf(stderr, "the other user read %zu games, not the ones expected\n", whites.size());
-            return 1;
-        }
-        OpenDatabase(path)->AppendGame(nativetest::ClubGame(L"Other"));
-        whites.push_back(L"Other");
-        if (WhitesOf(*OpenDatabase(path)) != whites) {
-            std::fprintf(stderr, "the other user's import is not there\n");
-            return 2;
-        }
-        return 0;
-    } catch (const CException& e) {
-        std::fprintf(stderr, "the other user: %s\n", WideToUtf8(e.GetMessageText()).c_str());
-        return 3;
-    }
-}
-
-class SharedFolder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!COtherUserChild::Possible()) GTEST_SKIP() << "only root runs writers of other users";
-        m_folder = fs::temp_directory_path() /
-            ("shared_folder_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-        // The victim: a file of root's that nobody else may read.
-        m_victim = m_folder / "victim";
-        std::ofstream(m_victim) << kPrecious;
-        ::chmod(m_victim.c_str(), 0600);
-        m_umask = ::umask(022);
-    }
-    void TearDown() override
-    {
-        ::umask(m_umask);
-        fs::remove_all(m_folder);
-    }
-
-    // "<row>/club.<extension>" with three games in a folder of the group of
-    // nobody (mode 2775, or 3775 with the sticky bit), its files the
-    // group's to write.
-    fs::path MakeDatabase(const std::string& row, const char* extension, mode_t folderMode = 02775) const
-    {
-        const fs::path folder = m_folder / row;
-        fs::create_directories(folder);
-        EXPECT_EQ(::chown(folder.c_str(), 0, kNobody), 0);
-        ::chmod(folder.c_str(), folderMode);
-        const fs::path path = folder / (std::string("club.") + extension);
-        {
-            const mode_t old = ::umask(002);
-            auto database = OpenDatabase(path);
-            for (int i = 1; i <= 3; ++i)
-                database->AppendGame(nativetest::ClubGame(L"Club" + std::to_wstring(i)));
-            ::umask(old);
-        }
-        return path;
-    }
-
-    fs::path m_folder;
-    fs::path m_victim;
-    mode_t m_umask = 022;
-};
-
-const Whites kThree{L"Club1", L"Club2", L"Club3"};
 
 struct PlantedCase {
     const char* name;
@@ -174,31 +59,6 @@ struct PlantedCase {
     std::function<void(const fs::path&)> write;
     Whites after;
 };
-
-void Append(const fs::path& path) { OpenDatabase(path)->AppendGame(nativetest::ClubGame(L"Club4")); }
-
-void Replace(const fs::path& path)
-{
-    CGame game = nativetest::ClubGame(L"Replaced");
-    game.GoToNode(game.GetMainLine(), 2);
-    Play(game, {"g1f3", "b8c6", "f1b5", "a7a6"});
-    OpenDatabase(path)->ReplaceGame(game, 0);
-}
-
-void DeleteAndCompact(const fs::path& path)
-{
-    auto database = Opened<CNativeGameDatabase>(path);
-    database->DeleteGame(1);
-    std::vector<int> removed;
-    database->Compact(removed, nullptr);
-}
-
-void AppendAndUpdateIndex(const fs::path& path)
-{
-    WritePositionIndex(path.wstring(), 8);
-    Append(path);
-    UpdatePositionIndex(path.wstring());
-}
 
 // For every file the writers make beside a database, a symbolic link to a
 // file of root's planted under its name: the victim stays as it was, the

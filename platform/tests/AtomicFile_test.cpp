@@ -1,7 +1,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/RegularFile.h"
+#include "platform/Utf8.h"
 #include "platform/WriteFailure.h"
+#include "platform/WrittenFile.h"
 #include "platform/tests/TestChild.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,86 @@ TEST_F(AtomicFile, CreatesAndReplacesKeepingPermissions)
         EXPECT_EQ(info.st_mode & 0777, mode);
     }
     EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// In a folder others may write, the temporary file's name is swapped for a
+// link to another file, or for another file, after it was written and
+// before it is renamed: the swap is refused by name, the target and the
+// file the link leads to stay as they were, and what stands under the
+// temporary name is left alone.
+TEST_F(AtomicFile, ATemporarySwappedBeforeItsRenameIsNotPutInPlace)
+{
+    Put("old");
+    const fs::path victim = m_folder / "victim";
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "another file");
+        std::ofstream(victim) << "precious";
+        std::string temporary;
+        std::wstring message;
+        {
+            ScopedFileCalls watch(ScopedFileCalls::kNever, 0);
+            watch.SetBeforeCall([&](FileCall kind, const std::string& at) {
+                if (kind != FileCall::Place || !temporary.empty()) return;
+                temporary = at;
+                const fs::path planted = m_folder / "planted";
+                if (link)
+                    fs::create_symlink(victim, planted);
+                else
+                    std::ofstream(planted) << "another's";
+                fs::rename(planted, temporary);
+            });
+            try {
+                ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("new", 3); });
+            } catch (const CReplacedWhileWrittenException& e) {
+                message = e.GetMessageText();
+            }
+        }
+        ASSERT_FALSE(temporary.empty());
+        EXPECT_EQ(message.find(Utf8ToWide(temporary) +
+                               (link ? L" was replaced by a symbolic link of the user "
+                                     : L" was replaced by a file of the user")),
+                  0u)
+            << WideToUtf8(message);
+        EXPECT_EQ(Contents(), "old");
+        EXPECT_FALSE(fs::is_symlink(m_target));
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(temporary))) << "what was planted is not ours to remove";
+        fs::remove(temporary);
+    }
+}
+
+// The same swap in the moment between the check and the rename, so that
+// the link takes the target's place: the writer says so at once, and the
+// file the link leads to is never written.
+TEST_F(AtomicFile, ALinkSwappedInDuringTheRenameIsToldAtOnce)
+{
+    Put("old");
+    const fs::path victim = m_folder / "victim";
+    std::ofstream(victim) << "precious";
+    std::wstring message;
+    {
+        ScopedFileCalls watch(ScopedFileCalls::kNever, 0);
+        bool swapped = false;
+        watch.SetBeforeCall([&](FileCall kind, const std::string&) {
+            if (kind != FileCall::Rename || swapped) return;
+            swapped = true;
+            for (const auto& entry : fs::directory_iterator(m_folder)) {
+                if (!entry.path().filename().string().starts_with("kr.cfg.tmp")) continue;
+                fs::create_symlink(victim, m_folder / "planted");
+                fs::rename(m_folder / "planted", entry.path());
+            }
+        });
+        try {
+            ReplaceFileAtomically(m_target.wstring(), [](CFile& file) { file.Write("new", 3); });
+        } catch (const CReplacedWhileWrittenException& e) {
+            message = e.GetMessageText();
+        }
+    }
+    EXPECT_EQ(message.find(m_target.wstring() + L" now holds a symbolic link of the user "), 0u) << WideToUtf8(message);
+    EXPECT_TRUE(fs::is_symlink(m_target));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }
 
 // A file another user owns, rewritten by root (an installer, a shared

@@ -143,6 +143,7 @@ private:
         case FileCall::Unlink: return "remove";
         case FileCall::SetAttribute: return "attribute";
         case FileCall::Create: return "make";
+        case FileCall::Place: return "check";
         }
         return "call";
     }
@@ -224,7 +225,8 @@ private:
             if (!name || !ApplyName(step, m_names)) break;
             m_pendingNames.push_back(index);
             break;
-        case FileCall::SetAttribute: break;
+        case FileCall::SetAttribute:
+        case FileCall::Place: break;
         }
         m_steps.push_back(std::move(step));
     }

@@ -1,4 +1,5 @@
 #include "platform/FileWriteLock.h"
+#include "platform/SideFile.h"
 
 #include "platform/tests/OtherUserChild.h"
 
@@ -196,7 +197,7 @@ TEST_F(FileWriteLockTest, ALockFileOfTheWrongKindIsRefusedWithItsReason)
         const wchar_t* reason;
     } kinds[] = {
         {"a folder", [&] { fs::create_directory(lockFile); }, L"it is not a regular file"},
-        {"a symbolic link", [&] { fs::create_symlink(m_path, lockFile); }, L"it is a symbolic link, not a lock file"},
+        {"a symbolic link", [&] { fs::create_symlink(m_path, lockFile); }, L"it is a symbolic link of the user "},
         {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0666), 0); }, L"it is not a regular file"},
     };
     for (const auto& [kind, make, reason] : kinds) {
@@ -209,9 +210,13 @@ TEST_F(FileWriteLockTest, ALockFileOfTheWrongKindIsRefusedWithItsReason)
             CFileWriteLock lock(m_path.wstring(), std::chrono::minutes(30));
             ADD_FAILURE() << "locked without the lock file";
         } catch (const CFileLockRefusedException& e) {
+            // A link is told with its owner, and that removing it helps.
+            const bool link = std::wstring(reason).find(L"symbolic link") != std::wstring::npos;
+            const std::wstring said = link ? reason + UserName(::geteuid()) + L", not a lock file" : reason;
             EXPECT_EQ(e.GetMessageText(),
-                      lockFile.wstring() + L" cannot be opened: " + reason +
-                          L". club.pgn is not written without the lock its other writers take.");
+                      lockFile.wstring() + L" cannot be opened: " + said +
+                          L". club.pgn is not written without the lock its other writers take." +
+                          (link ? L" Removing the link lets them write it." : L""));
         }
     }
     fs::remove_all(lockFile);

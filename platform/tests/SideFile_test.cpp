@@ -82,8 +82,9 @@ TEST_F(SideFileTest, APlantedLinkIsNeverFollowed)
     } catch (const CSideFileRefusedException& e) {
         EXPECT_EQ(e.GetMessageText(),
                   link.wstring() +
-                      L" is a symbolic link: a file beside a database is never written through one. Nothing was "
-                      L"written into it.");
+                      L" is a symbolic link: a database and the files beside it are never written through one. "
+                      L"Nothing was written into it. The link is the user " +
+                      UserName(::geteuid()) + L"'s, and removing it lets the work go on.");
     }
     EXPECT_THROW(CreateSideFileExclusively(link.wstring(), m_database.wstring()), CSideFileRefusedException);
     {

@@ -192,12 +192,13 @@ std::unique_ptr<CGameDatabase> OpenDatabase(const std::string& path, bool create
         throw CFileException(CFileException::accessDenied, 0, Utf8ToWide(path) + L": needs --password");
     if (!database) throw CFileException(CFileException::badPath, 0, Utf8ToWide(path) + L": no database to open");
     if (!create && IsPgn(path) && database->GetGameCount() == 0) RefuseBinaryPgn(path);
-    if (const auto* pgn = dynamic_cast<const CPGNGameDatabase*>(database.get()); pgn && !pgn->IndexNote().empty())
-        std::fprintf(stderr, "dbtool: %s\n", WideToUtf8(pgn->IndexNote()).c_str());
+    if (const auto* pgn = dynamic_cast<const CPGNGameDatabase*>(database.get())) {
+        for (const std::wstring& note : {pgn->SharingNote(), pgn->IndexNote()})
+            if (!note.empty()) std::fprintf(stderr, "dbtool: %s\n", WideToUtf8(note).c_str());
+    }
     // A database opened to be written that this user may only read is
-    // refused before anything is written into it or beside it.
-    if (!readOnly && database->IsReadOnly())
-        throw std::runtime_error(WideToUtf8(ReadOnlyDatabaseMessage(Utf8ToWide(path))));
+    // refused before anything is written into it or beside it, with why.
+    if (!readOnly && database->IsReadOnly()) throw std::runtime_error(WideToUtf8(database->DescribeReadOnly()));
     return database;
 }
 
