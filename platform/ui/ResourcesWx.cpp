@@ -5,6 +5,7 @@
 #include "platform/ui/CommandIds.h"
 
 #include <wx/defs.h>
+#include <wx/imagbmp.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
@@ -45,7 +46,13 @@ void CollapseSeparators(wxMenu& menu)
 void EnsureImageHandlers()
 {
     static std::once_flag once;
-    std::call_once(once, [] { wxInitAllImageHandlers(); });
+    std::call_once(once, [] {
+        wxInitAllImageHandlers();
+        // The BMP reader is one of the handlers wx adds only when it starts
+        // (wxEntryStart); a process that decodes pictures without starting wx,
+        // as a tool or a test without a display does, adds it here.
+        if (wxImage::FindHandler(wxBITMAP_TYPE_BMP) == nullptr) wxImage::AddHandler(new wxBMPHandler);
+    });
 }
 
 std::unique_ptr<wxMenu> MakeWxMenu(const std::vector<CMenuItemData>& items)
