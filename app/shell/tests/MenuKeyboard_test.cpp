@@ -38,21 +38,23 @@ namespace {
 using namespace std::chrono_literals;
 
 // The deepest open menu of the bar and its selected item, as labels ("" for
-// none): "File" and "Load Game..." while File's second item is selected.
+// none): "File" and "Load Game..." while File's second item is selected; and
+// the menu it pops out of ("" for a menu of the bar).
 struct COpenMenu {
     std::string m_menu;
     std::string m_item;
+    std::string m_parent;
 };
 
 bool IsMenuMapped(const wxMenu& menu) { return menu.m_menu != nullptr && gtk_widget_get_mapped(menu.m_menu); }
 
-COpenMenu DeepestOpenMenu(const wxMenu& menu, const std::string& label)
+COpenMenu DeepestOpenMenu(const wxMenu& menu, const std::string& label, const std::string& parent = {})
 {
     GtkWidget* selected = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu.m_menu));
-    COpenMenu open{label, {}};
+    COpenMenu open{label, {}, parent};
     for (const wxMenuItem* item : menu.GetMenuItems()) {
         if (item->IsSubMenu() && IsMenuMapped(*item->GetSubMenu()))
-            return DeepestOpenMenu(*item->GetSubMenu(), item->GetItemLabelText().ToStdString());
+            return DeepestOpenMenu(*item->GetSubMenu(), item->GetItemLabelText().ToStdString(), label);
         if (item->GetMenuItem() == selected) open.m_item = item->GetItemLabelText().ToStdString();
     }
     return open;
@@ -102,17 +104,22 @@ protected:
     {
         const int released = m_handled.Released();
         m_keys.Char(key);
-        EXPECT_TRUE(Until([&] { return m_handled.Released() > released && shown(); })) << "key " << key;
+        EXPECT_TRUE(Until([&] { return m_handled.Released() > released && shown(); }))
+            << "key " << key << (m_handled.Released() > released ? ": handled, its effect not seen" : ": not handled");
     }
     static bool Until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
     {
         return talvorn::testing::UntilToolkitHas(condition, timeout);
     }
+    // The keys are in `menu` on `item`. An item's submenu that the toolkit
+    // popped up by itself, with nothing selected in it, leaves them there: on
+    // a busy machine its pause can pass before the test looks.
     std::function<bool()> Opened(std::string menu, std::string item)
     {
         return [this, menu = std::move(menu), item = std::move(item)] {
             const COpenMenu open = OpenMenuOf(*m_frame->GetMenuBar());
-            return open.m_menu == menu && open.m_item == item;
+            return (open.m_menu == menu && open.m_item == item) ||
+                (!item.empty() && open.m_parent == menu && open.m_menu == item && open.m_item.empty());
         };
     }
     std::function<bool()> Closed()
