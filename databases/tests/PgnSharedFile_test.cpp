@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,7 +53,11 @@ protected:
         m_path = m_folder / "club.pgn";
         Write(m_path, Games("Club", 3));
     }
-    void TearDown() override { fs::remove_all(m_folder); }
+    void TearDown() override
+    {
+        CFileWriteLock::SetDefaultWait(m_wait);
+        fs::remove_all(m_folder);
+    }
 
     static void Write(const fs::path& path, const std::string& bytes)
     {
@@ -96,6 +101,7 @@ protected:
 
     fs::path m_folder;
     fs::path m_path;
+    const std::chrono::milliseconds m_wait = CFileWriteLock::DefaultWait();
 };
 
 using Whites = std::vector<std::wstring>;
@@ -210,11 +216,18 @@ TEST_F(PgnSharedFile, TwoWindowsSavingAndReplacingLoseNothing)
 
 TEST_F(PgnSharedFile, TwoImportsAtOnceKeepEveryGame)
 {
+    // Each import takes the lock for every game it appends, and each append
+    // is flushed: on a busy machine the other waits longer than for a save.
+    CFileWriteLock::SetDefaultWait(std::chrono::seconds(60));
     constexpr int kGames = 40;
     const auto import = [&](const std::wstring& prefix) {
-        auto database = Open();
-        for (int i = 0; i < kGames; ++i)
-            database->AppendGame(GameOf(prefix + std::to_wstring(i)));
+        try {
+            auto database = Open();
+            for (int i = 0; i < kGames; ++i)
+                database->AppendGame(GameOf(prefix + std::to_wstring(i)));
+        } catch (const CException& e) {
+            ADD_FAILURE() << "the import of " << WideToUtf8(prefix) << ": " << WideToUtf8(e.GetMessageText());
+        }
     };
     std::thread one(import, L"One");
     std::thread two(import, L"Two");
